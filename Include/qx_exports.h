@@ -1,0 +1,280 @@
+// The functions the executable exports to the game and the plug-ins.
+//
+// One row per export, in ordinal order. Plug-ins resolve them by name; the
+// ordinal is kept as the stable number of each function.
+//   X(ordinal, name, return type, parameters)  an export that is built
+//   P(ordinal, name)                            an export still to come
+// The list generates the exported declarations (below) and the ordinal table
+// (qx_exports.cpp). Ordinals 46, 158 and 175 are unused.
+#ifndef QX_EXPORTS_H
+#define QX_EXPORTS_H
+
+#include "qx_types.h"
+#include <stdarg.h>
+
+#define QX_EXPORT_LIST(X, P) \
+    P(1, QX_AddHook) \
+    P(2, QX_RemoveHook) \
+    P(3, QX_CallHooks) \
+    P(4, QX_AddIWAD) \
+    P(5, QX_AddStartupFile) \
+    P(6, QX_SetConfigFile) \
+    P(7, QX_SetDefsFile) \
+    P(8, QX_GetInteger) \
+    P(9, QX_SetInteger) \
+    P(10, QX_GetPlayer) \
+    P(11, Def_Get) \
+    P(12, Def_EvalFlags) \
+    P(13, QX_ClearKeyRepeat) \
+    P(14, W_CheckNumForName) \
+    P(15, W_GetNumForName) \
+    P(16, W_LumpLength) \
+    P(17, W_GetLumpInfo) \
+    P(18, W_ReadLump) \
+    P(19, W_CacheLumpNum) \
+    P(20, W_CacheLumpName) \
+    P(21, W_ChangeCacheTag) \
+    P(22, W_LumpSourceFile) \
+    P(23, W_IWADIdentification) \
+    P(24, Z_Malloc) \
+    P(25, Z_Free) \
+    P(26, Z_FreeTags) \
+    P(27, Z_ChangeTag) \
+    P(28, Z_CheckHeap) \
+    P(29, Con_Open) \
+    P(30, Con_SetFont) \
+    P(31, Con_AddCommand) \
+    P(32, Con_AddVariable) \
+    P(33, Con_AddCommandList) \
+    P(34, Con_AddVariableList) \
+    P(35, Con_GetVariable) \
+    P(36, Con_SetString) \
+    P(37, Con_Printf) \
+    P(38, Con_FPrintf) \
+    P(39, Con_Execute) \
+    P(40, Con_Executef) \
+    P(41, Con_Message) \
+    X(42, Con_Error, QX_NORETURN void, (const char *format, ...)) \
+    P(43, Con_SetActionTable) \
+    P(44, B_EventBuilder) \
+    P(45, B_EventsForCommand) \
+    P(47, Sys_ClockTics) \
+    P(48, Sys_ClockSeconds) \
+    P(49, Sys_RealMilliseconds) \
+    P(50, Sys_Sleep) \
+    P(51, Sys_AskYesNo) \
+    P(52, Sys_Quit) \
+    P(53, Net_SendPacket) \
+    P(54, Net_GetTicCmd) \
+    P(55, Net_GetPlayerName) \
+    P(56, Net_GetPlayerID) \
+    P(57, P_AccurateDistance) \
+    P(58, P_ApproxDistance) \
+    P(59, P_PointOnLineSide) \
+    P(60, P_BoxOnLineSide) \
+    P(61, P_MakeDivline) \
+    P(62, P_PointOnDivlineSide) \
+    P(63, P_InterceptVector) \
+    P(64, P_LineOpening) \
+    P(65, P_GetBlockRing) \
+    P(66, P_SetThingPosition) \
+    P(67, P_UnsetThingPosition) \
+    P(68, P_BlockLinesIterator) \
+    P(69, P_BlockThingsIterator) \
+    P(70, P_BlockPolyobjsIterator) \
+    P(71, P_ThingLinesIterator) \
+    P(72, P_ThingSectorsIterator) \
+    P(73, P_LineThingsIterator) \
+    P(74, P_SectorTouchingThingsIterator) \
+    P(75, P_PathTraverse) \
+    P(76, P_CheckSight) \
+    P(77, P_LoadBlockMap) \
+    P(78, P_LoadReject) \
+    P(79, PO_MovePolyobj) \
+    P(80, PO_RotatePolyobj) \
+    P(81, PO_UnlinkPolyobj) \
+    P(82, PO_LinkPolyobj) \
+    P(83, PO_SetBlockingCallback) \
+    P(84, P_RunThinkers) \
+    P(85, P_InitThinkers) \
+    P(86, P_AddThinker) \
+    P(87, P_RemoveThinker) \
+    P(88, QX_GetFrameRate) \
+    P(89, R_LevelSetup) \
+    P(90, R_PrecacheLevel) \
+    P(91, R_DrawPlayerView) \
+    P(92, R_SetViewWindow) \
+    P(93, R_SetViewBorderPatches) \
+    P(94, R_DescribeSpriteFrame) \
+    P(95, R_FlatNumForName) \
+    P(96, R_CheckTextureNumForName) \
+    P(97, R_TextureNumForName) \
+    P(98, R_GetTexture) \
+    P(99, R_SetFlatTranslation) \
+    P(100, R_SetTextureTranslation) \
+    P(101, R_AngleBetweenPoints) \
+    P(102, R_SubsectorAtPoint) \
+    P(103, R_ClearRuntimeData) \
+    P(104, GL_UseFog) \
+    P(105, R_SkyLayerParams) \
+    P(106, QX_GetQRLProcAddress) \
+    P(107, GL_DoUpdate) \
+    P(108, GL_ChangeVideoMode) \
+    P(109, GL_GrabScreen) \
+    P(110, S_IsPlaying) \
+    P(111, Def_Set) \
+    P(112, GL_TextureFilter) \
+    P(113, GL_SetColor) \
+    P(114, GL_SetColorRGBA) \
+    P(115, GL_SetNoTexture) \
+    P(116, GL_SetSprite) \
+    P(117, GL_SetFlat) \
+    P(118, GL_SetTexture) \
+    P(119, GL_SetRawImage) \
+    P(120, GL_DrawPatch) \
+    P(121, GL_DrawPatchPlain) \
+    P(122, GL_DrawPatchLitAlpha) \
+    P(123, GL_DrawPatchAlpha33) \
+    P(124, GL_DrawPatchAlpha66) \
+    P(125, GL_DrawShadowedPatch) \
+    P(126, GL_DrawRawScreen) \
+    P(127, GL_DrawLine) \
+    P(128, GL_DrawRect) \
+    P(129, GL_DrawRectTiled) \
+    P(130, GL_DrawCutRectTiled) \
+    P(131, GL_DrawPSprite) \
+    P(132, GL_SetFilter) \
+    P(133, Util_ReadFileZone) \
+    P(134, Util_ReadFileHeap) \
+    P(135, Util_WriteFile) \
+    P(136, Util_FileStem) \
+    P(137, Util_FileExtension) \
+    P(138, Util_MakePath) \
+    P(139, Util_FileReadable) \
+    P(140, Util_TranslatePath) \
+    P(141, Util_SkipSpace) \
+    P(142, Util_FindWordEnd) \
+    P(143, Util_RandomByte) \
+    P(144, Util_RandomFloat) \
+    P(145, Util_Atan2Angle) \
+    P(146, Arg_AddAlias) \
+    P(147, Arg_Count) \
+    P(148, Argv) \
+    P(149, ArgvPtr) \
+    P(150, Arg_Following) \
+    P(151, Arg_Find) \
+    P(152, Arg_FindWithParams) \
+    P(153, Arg_Present) \
+    P(154, Arg_IsOption) \
+    P(155, QEF_Init) \
+    P(156, QEF_Destroy) \
+    P(157, QEF_ReadFile) \
+    P(159, QEF_AddFlag) \
+    P(160, QEF_AddThing) \
+    P(161, QEF_AddState) \
+    P(162, QEF_AddSprite) \
+    P(163, QEF_AddLight) \
+    P(164, QEF_AddModel) \
+    P(165, QEF_AddSound) \
+    P(166, QEF_AddMusic) \
+    P(167, QEF_AddMapInfo) \
+    P(168, QEF_AddText) \
+    P(169, QEF_AddTextureEnv) \
+    P(170, QEF_AddValue) \
+    P(171, QEF_AddDetail) \
+    P(172, QEF_AddGenerator) \
+    P(173, QEF_AddSectorType) \
+    P(174, QEF_AddLineType) \
+    P(176, QEF_RemoveFlag) \
+    P(177, QEF_RemoveThing) \
+    P(178, QEF_RemoveState) \
+    P(179, QEF_RemoveSprite) \
+    P(180, QEF_RemoveLight) \
+    P(181, QEF_RemoveModel) \
+    P(182, QEF_RemoveSound) \
+    P(183, QEF_RemoveMusic) \
+    P(184, QEF_RemoveMapInfo) \
+    P(185, QEF_RemoveText) \
+    P(186, QEF_RemoveTextureEnv) \
+    P(187, QEF_RemoveValue) \
+    P(188, QEF_RemoveDetail) \
+    P(189, QEF_RemoveGenerator) \
+    P(190, QEF_RemoveSectorType) \
+    P(191, QEF_RemoveLineType) \
+    P(192, QEF_NewEntries) \
+    P(193, QEF_NewEntry) \
+    P(194, QEF_DelEntry) \
+    P(195, QEF_DelArray) \
+    P(196, GL_SetPatch) \
+    P(197, PCX_GetSize) \
+    P(198, PCX_AllocLoad) \
+    P(199, PCX_MemoryLoad) \
+    P(200, PNG_Load) \
+    P(201, saveTGA24_rgb565) \
+    P(202, saveTGA24_rgb888) \
+    P(203, saveTGA24_rgba8888) \
+    P(204, saveTGA16_rgb888) \
+    P(205, TGA_GetSize) \
+    P(206, GL_Update) \
+    P(207, P_SetState) \
+    P(208, Util_ResetFixedBox) \
+    P(209, Util_ExtendFixedBox) \
+    P(210, Util_SaveScreenTGA) \
+    P(211, Z_Calloc) \
+    P(212, Z_Realloc) \
+    P(213, Z_Recalloc) \
+    P(214, S_LocalSoundAtVolume) \
+    P(215, S_LocalSound) \
+    P(216, S_LocalSoundFrom) \
+    P(217, S_StartSound) \
+    P(218, S_ConsoleSound) \
+    P(219, S_StartMusic) \
+    P(220, S_StopMusic) \
+    P(221, S_LocalSoundAtVolumeFrom) \
+    P(222, S_StartMusicNum) \
+    P(223, S_StopSound) \
+    P(224, S_StartSoundAtVolume) \
+    P(225, S_LevelChange) \
+    P(226, Con_GetInteger) \
+    P(227, Con_GetFloat) \
+    P(228, Con_GetByte) \
+    P(229, Con_GetString) \
+    P(230, Con_SetInteger) \
+    P(231, Con_SetFloat) \
+    P(232, R_Reserved) \
+    P(233, PG_SpawnDamageGenerators) \
+    P(234, R_SetGameDataPath) \
+    P(235, GL_DrawRawScreenScaled) \
+    P(236, B_KeyForName) \
+    P(237, R_DescribePatch) \
+    P(238, GL_SetColorAndAlpha) \
+    P(239, W_LumpFromIWAD) \
+    P(240, R_PrecacheStateModels) \
+    P(241, R_CreateAnimGroup) \
+    P(242, R_AddToAnimGroup) \
+    P(243, P_ApproxDistance3) \
+    P(244, GL_LoadGraphics) \
+    P(245, F_Exists) \
+    P(246, F_ModTime) \
+    P(247, W_OpenAuxiliary) \
+    P(248, Util_AppendQuoted) \
+    P(249, QX_SetVariable) \
+    P(250, QX_GetVariable) \
+    /* end of list */
+
+#define QX_DECLARE_EXPORT(ordinal, name, ret, params) QX_API ret name params;
+#define QX_SKIP_EXPORT(ordinal, name)
+QX_EXPORT_LIST(QX_DECLARE_EXPORT, QX_SKIP_EXPORT)
+#undef QX_DECLARE_EXPORT
+#undef QX_SKIP_EXPORT
+
+typedef struct QxExportEntry {
+    int ordinal;
+    const char *name;
+    int built;
+} QxExportEntry;
+
+// Every ordinal of the list, built or not, ending with a row of ordinal 0.
+QX_EXTERN_C const QxExportEntry qxExportTable[];
+
+#endif

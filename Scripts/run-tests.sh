@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the engine and the tests twice (plain, and
+# with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash Scripts/install-packages.sh
+jobs=$(nproc)
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+bash Scripts/build.sh build
+bash Scripts/build.sh build-asan -DQX_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
+status=0
+echo "== sanitizer build"
+(cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+echo "== plain build"
+(cd build && ctest --output-on-failure -j "$jobs") || status=1
+exit $status
