@@ -36,11 +36,11 @@
     P(21, W_ChangeCacheTag) \
     P(22, W_LumpSourceFile) \
     P(23, W_IWADIdentification) \
-    P(24, Z_Malloc) \
-    P(25, Z_Free) \
-    P(26, Z_FreeTags) \
-    P(27, Z_ChangeTag) \
-    P(28, Z_CheckHeap) \
+    X(24, Z_Malloc, void *, (size_t size, int32_t tag, void *user)) \
+    X(25, Z_Free, void, (void *ptr)) \
+    X(26, Z_FreeTags, void, (int32_t lowTag, int32_t highTag)) \
+    X(27, Z_ChangeTag, void, (void *ptr, int32_t tag)) \
+    X(28, Z_CheckHeap, void, (void)) \
     P(29, Con_Open) \
     P(30, Con_SetFont) \
     P(31, Con_AddCommand) \
@@ -49,12 +49,12 @@
     P(34, Con_AddVariableList) \
     P(35, Con_GetVariable) \
     P(36, Con_SetString) \
-    P(37, Con_Printf) \
+    X(37, Con_Printf, QX_PRINTF(1, 2) void, (const char *format, ...)) \
     P(38, Con_FPrintf) \
     P(39, Con_Execute) \
     P(40, Con_Executef) \
-    P(41, Con_Message) \
-    X(42, Con_Error, QX_NORETURN void, (const char *format, ...)) \
+    X(41, Con_Message, QX_PRINTF(1, 2) void, (const char *format, ...)) \
+    X(42, Con_Error, QX_NORETURN QX_PRINTF(1, 2) void, (const char *format, ...)) \
     P(43, Con_SetActionTable) \
     P(44, B_EventBuilder) \
     P(45, B_EventsForCommand) \
@@ -220,9 +220,9 @@
     P(208, Util_ResetFixedBox) \
     P(209, Util_ExtendFixedBox) \
     P(210, Util_SaveScreenTGA) \
-    P(211, Z_Calloc) \
-    P(212, Z_Realloc) \
-    P(213, Z_Recalloc) \
+    X(211, Z_Calloc, void *, (size_t size, int32_t tag, void *user)) \
+    X(212, Z_Realloc, void *, (void *ptr, size_t size, int32_t tag)) \
+    X(213, Z_Recalloc, void *, (void *ptr, size_t size, int32_t tag)) \
     P(214, S_LocalSoundAtVolume) \
     P(215, S_LocalSound) \
     P(216, S_LocalSoundFrom) \

@@ -1,0 +1,31 @@
+// Zone memory: tagged blocks in large volumes, purgable caches with owners.
+#ifndef Z_ZONE_H
+#define Z_ZONE_H
+
+#include "qx_exports.h"
+
+#define ZONEID 0x1D4A11
+
+enum PurgeTag {
+    TAG_STATIC = 1,
+    TAG_TEXTURES = 11,
+    TAG_TRANSLATIONS = 13,
+    TAG_FLATS = 15,
+    TAG_SPRITES = 20,
+    TAG_MAP = 50,
+    TAG_PURGABLE = 100,  // lowest purgable tag: such blocks need an owner
+    TAG_CACHE = 101
+};
+
+#define ZONE_VOLUME_SIZE ((size_t)0x2000000)  // 32 MB
+
+struct ZoneVolume;
+
+// Creates the first volume (ZONE_VOLUME_SIZE, or the given size for tests).
+void Z_Init(size_t volumeSize = ZONE_VOLUME_SIZE);
+ZoneVolume *Z_Create(size_t size);
+void Z_ChangeUser(void *ptr, void *user);
+int32_t Z_GetTag(void *ptr);
+void Z_Shutdown(void);
+
+#endif
