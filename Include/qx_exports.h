@@ -58,11 +58,11 @@
     P(43, Con_SetActionTable) \
     P(44, B_EventBuilder) \
     P(45, B_EventsForCommand) \
-    P(47, Sys_ClockTics) \
-    P(48, Sys_ClockSeconds) \
-    P(49, Sys_RealMilliseconds) \
-    P(50, Sys_Sleep) \
-    P(51, Sys_AskYesNo) \
+    X(47, Sys_ClockTics, int32_t, (void)) \
+    X(48, Sys_ClockSeconds, double, (void)) \
+    X(49, Sys_RealMilliseconds, uint32_t, (void)) \
+    X(50, Sys_Sleep, void, (int32_t milliseconds)) \
+    X(51, Sys_AskYesNo, int32_t, (const char *text)) \
     P(52, Sys_Quit) \
     P(53, Net_SendPacket) \
     P(54, Net_GetTicCmd) \
