@@ -35,8 +35,12 @@ int Plat_HostHasUserFor(const char *display, const char *waylandDisplay, const c
 
 int Plat_HostHasUser(void)
 {
-    return Plat_HostHasUserFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                               std::getenv("SDL_VIDEODRIVER"), isatty(STDIN_FILENO));
+    // Once video is up the driver in use decides, whichever way it was chosen.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        driver = std::getenv("SDL_VIDEODRIVER");
+    return Plat_HostHasUserFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), driver,
+                               isatty(STDIN_FILENO));
 }
 
 // Caption and text as one block on standard error.

@@ -104,22 +104,22 @@ void Sys_CheckPendingSignal(void)
 
 void Sys_Init(void)
 {
-    // COM has no counterpart here.
+    // COM: nothing to initialise on this host.
     Con_Printf("Sys_Init: Initializing keyboard, mouse and joystick.\n");
-    // Unless dedicated: I_Init (input devices); its failure is the fatal error
+    // To come: unless dedicated, I_Init; its failure is the fatal error
     // "Sys_Init: failed to initialize DirectInput.\n".
     Sys_InitTimer();
-    // Sys_InitMixer (mixer), then S_Init (sound).
-    // Huff_Init (Huffman tables), then N_Init (network message queue, sockets, driver).
+    // To come: Sys_InitMixer, then S_Init.
+    // To come: Huff_Init, then N_Init.
     SysInstallSignalHandlers();
 }
 
 void Sys_Shutdown(void)
 {
     Sys_StopTimer();
-    // The game's stopGame, when the slot is not null.
-    // Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown, I_Shutdown.
-    // COM has no counterpart here.
+    // To come: the game's stopGame, when the slot is not null.
+    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown, I_Shutdown.
+    // COM: nothing to uninitialise on this host.
 }
 
 // Without video there is no pointer; the count still holds for later.

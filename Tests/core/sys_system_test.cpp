@@ -215,22 +215,21 @@ TEST_F(MainWindow, CountDecidesWhetherSDLShowsThePointer)
 TEST(Signals, NoneIsPendingUnlessOneArrived)
 {
     Sys_CheckPendingSignal();  // returns
-    SUCCEED();
 }
 
-struct PendingSignalCase {
+struct SignalCase {
     int signal;
     const char *message;
 };
 
-const PendingSignalCase pendingCases[] = {
+const SignalCase pendingCases[] = {
     {SIGTERM, "Killed"},
     {SIGINT, "Interrupted by User"},
 };
 
 TEST(SignalsDeathTest, InterruptAndTerminationBecomeTheFatalError)
 {
-    for (const PendingSignalCase &c : pendingCases) {
+    for (const SignalCase &c : pendingCases) {
         SCOPED_TRACE(c.message);
         EXPECT_EXIT(
             {
@@ -246,12 +245,7 @@ TEST(SignalsDeathTest, InterruptAndTerminationBecomeTheFatalError)
     }
 }
 
-struct CrashSignalCase {
-    int signal;
-    const char *message;
-};
-
-const CrashSignalCase crashCases[] = {
+const SignalCase crashCases[] = {
     {SIGSEGV, "Segmentation Violation"},
     {SIGILL, "Illegal Instruction"},
     {SIGFPE, "Floating Point Exception"},
@@ -260,7 +254,7 @@ const CrashSignalCase crashCases[] = {
 
 TEST(SignalsDeathTest, CrashesReportTheirTextAndDieByTheSignal)
 {
-    for (const CrashSignalCase &c : crashCases) {
+    for (const SignalCase &c : crashCases) {
         SCOPED_TRACE(c.message);
         EXPECT_EXIT(
             {

@@ -3,6 +3,7 @@
 #include "core/sys_timer.h"
 
 #include "Platform/plat_clock.h"
+#include "core/sys_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,41 @@ TEST_F(Clocks, TicsSaturateInsteadOfOverflowing)
     Sys_SetTicRate(35e6f);  // a million times real speed
     Advance(100000);        // 100 s real: 3.5e9 game tics
     EXPECT_EQ(Sys_ClockTics(), INT32_MAX);
+}
+
+// Every read of this clock has moved on by a millisecond.
+uint32_t TickingMilliseconds(void)
+{
+    return fakeNow.fetch_add(1);
+}
+
+const PlatClock tickingClock = {TickingMilliseconds, FakeSleep};
+
+// Waits at the gate, then makes what may be the clock's first call.
+int ReadRealMilliseconds(void *gate)
+{
+    Sys_WaitSemaphore((SemaphoreHandle)gate);
+    return (int)Sys_RealMilliseconds();
+}
+
+TEST_F(Clocks, ThreadsRacingForTheFirstCallNeverSeeTimeBeforeTheStart)
+{
+    Plat_SetClock(&tickingClock);
+    SemaphoreHandle gate = Sys_NewSemaphore(0);
+    for (int round = 0; round < 200; round++) {
+        Sys_ResetClocks();
+        ThreadHandle threads[6];
+        for (ThreadHandle &thread : threads)
+            thread = Sys_StartThread(ReadRealMilliseconds, gate, 0);
+        for (int i = 0; i < 6; i++)
+            Sys_SignalSemaphore(gate);
+        for (ThreadHandle thread : threads) {
+            int ms = Sys_AwaitThread(thread);
+            EXPECT_GE(ms, 0);  // a read from before the start would wrap to a huge count
+            EXPECT_LT(ms, 1000);
+        }
+    }
+    Sys_FreeSemaphore(gate);
 }
 
 TEST(HostClock, IsMonotonicAndSleepsAtLeastTheTimeAsked)
