@@ -19,6 +19,12 @@ enum PurgeTag {
 
 #define ZONE_VOLUME_SIZE ((size_t)0x2000000)  // 32 MB
 
+// Layout: a volume starts with an area header; every block starts with a
+// block header and holds its data rounded up to ZONE_ALIGN bytes.
+#define ZONE_ALIGN 16
+#define ZONE_AREA_HEADER_SIZE 96
+#define ZONE_BLOCK_HEADER_SIZE 64
+
 struct ZoneVolume;
 
 // Creates the first volume (ZONE_VOLUME_SIZE, or the given size for tests).
