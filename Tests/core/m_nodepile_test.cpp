@@ -14,18 +14,8 @@ int marker;  // data of nodes in use
 
 class Pile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::internal::CaptureStdout();
-        Z_Init(4 << 20);
-        testing::internal::GetCapturedStdout();
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStdout();
-        Z_Shutdown();
-        testing::internal::GetCapturedStdout();
-    }
+    void SetUp() override { Z_Init(4 << 20); }
+    void TearDown() override { Z_Shutdown(); }
     // A pile of count nodes, all but node 0 in use.
     void AllocateFull(int32_t count)
     {

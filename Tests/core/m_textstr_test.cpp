@@ -12,18 +12,11 @@ namespace {
 
 class Text : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::internal::CaptureStdout();
-        Z_Init(4 << 20);
-        testing::internal::GetCapturedStdout();
-    }
+    void SetUp() override { Z_Init(4 << 20); }
     void TearDown() override
     {
         Txt_Release(&str);
-        testing::internal::CaptureStdout();
         Z_Shutdown();
-        testing::internal::GetCapturedStdout();
     }
     TextString str{};
 };
