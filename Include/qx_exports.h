@@ -154,9 +154,9 @@
     P(140, Util_TranslatePath) \
     P(141, Util_SkipSpace) \
     P(142, Util_FindWordEnd) \
-    P(143, Util_RandomByte) \
-    P(144, Util_RandomFloat) \
-    P(145, Util_Atan2Angle) \
+    X(143, Util_RandomByte, uint8_t, (void)) \
+    X(144, Util_RandomFloat, float, (void)) \
+    X(145, Util_Atan2Angle, BinAngle16, (int32_t dy, int32_t dx)) \
     X(146, Arg_AddAlias, void, (const char *longName, const char *shortName)) \
     X(147, Arg_Count, int32_t, (void)) \
     X(148, Argv, const char *, (int32_t index)) \
@@ -217,8 +217,8 @@
     P(205, TGA_GetSize) \
     P(206, GL_Update) \
     P(207, P_SetState) \
-    P(208, Util_ResetFixedBox) \
-    P(209, Util_ExtendFixedBox) \
+    X(208, Util_ResetFixedBox, void, (FixedBox *box)) \
+    X(209, Util_ExtendFixedBox, void, (FixedBox *box, FixedPoint x, FixedPoint y)) \
     P(210, Util_SaveScreenTGA) \
     X(211, Z_Calloc, void *, (size_t size, int32_t tag, void *user)) \
     X(212, Z_Realloc, void *, (void *ptr, size_t size, int32_t tag)) \
