@@ -157,15 +157,15 @@
     X(143, Util_RandomByte, uint8_t, (void)) \
     X(144, Util_RandomFloat, float, (void)) \
     X(145, Util_Atan2Angle, BinAngle16, (int32_t dy, int32_t dx)) \
-    P(146, Arg_AddAlias) \
-    P(147, Arg_Count) \
-    P(148, Argv) \
-    P(149, ArgvPtr) \
-    P(150, Arg_Following) \
-    P(151, Arg_Find) \
-    P(152, Arg_FindWithParams) \
-    P(153, Arg_Present) \
-    P(154, Arg_IsOption) \
+    X(146, Arg_AddAlias, void, (const char *longName, const char *shortName)) \
+    X(147, Arg_Count, int32_t, (void)) \
+    X(148, Argv, const char *, (int32_t index)) \
+    X(149, ArgvPtr, char **, (int32_t index)) \
+    X(150, Arg_Following, const char *, (void)) \
+    X(151, Arg_Find, int32_t, (const char *name)) \
+    X(152, Arg_FindWithParams, int32_t, (const char *name, int32_t count)) \
+    X(153, Arg_Present, int32_t, (const char *name)) \
+    X(154, Arg_IsOption, int32_t, (int32_t index)) \
     P(155, QEF_Init) \
     P(156, QEF_Destroy) \
     P(157, QEF_ReadFile) \
