@@ -2,13 +2,13 @@
 // and directory creation. '/' is the separator; '\' is read as one too.
 #include "core/m_path.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #define DISPLAY_BUFFERS 8
 #define EXTENSION_MAX 10
