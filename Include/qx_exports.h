@@ -144,16 +144,16 @@
     P(130, GL_DrawCutRectTiled) \
     P(131, GL_DrawPSprite) \
     P(132, GL_SetFilter) \
-    P(133, Util_ReadFileZone) \
-    P(134, Util_ReadFileHeap) \
-    P(135, Util_WriteFile) \
-    P(136, Util_FileStem) \
-    P(137, Util_FileExtension) \
-    P(138, Util_MakePath) \
-    P(139, Util_FileReadable) \
-    P(140, Util_TranslatePath) \
-    P(141, Util_SkipSpace) \
-    P(142, Util_FindWordEnd) \
+    X(133, Util_ReadFileZone, int32_t, (const char *path, uint8_t **buffer)) \
+    X(134, Util_ReadFileHeap, int32_t, (const char *path, uint8_t **buffer)) \
+    X(135, Util_WriteFile, int32_t, (const char *path, const void *data, size_t length)) \
+    X(136, Util_FileStem, void, (const char *path, char *out)) \
+    X(137, Util_FileExtension, char *, (const char *path, char *out)) \
+    X(138, Util_MakePath, int32_t, (const char *path)) \
+    X(139, Util_FileReadable, int32_t, (const char *path)) \
+    X(140, Util_TranslatePath, int32_t, (const char *path, char *out)) \
+    X(141, Util_SkipSpace, const char *, (const char *text)) \
+    X(142, Util_FindWordEnd, const char *, (const char *text)) \
     X(143, Util_RandomByte, uint8_t, (void)) \
     X(144, Util_RandomFloat, float, (void)) \
     X(145, Util_Atan2Angle, BinAngle16, (int32_t dy, int32_t dx)) \
@@ -257,7 +257,7 @@
     P(245, F_Exists) \
     P(246, F_ModTime) \
     P(247, W_OpenAuxiliary) \
-    P(248, Util_AppendQuoted) \
+    X(248, Util_AppendQuoted, int32_t, (char *dest, size_t destSize, const char *text)) \
     P(249, QX_SetVariable) \
     P(250, QX_GetVariable) \
     /* end of list */
