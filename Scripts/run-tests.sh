@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash Scripts/install-packages.sh
 bash Scripts/fetch-freedoom.sh
 jobs=$(nproc)
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QX_REQUIRE_FREEDOOM=1
 bash Scripts/build.sh build
 bash Scripts/build.sh build-asan -DQX_SANITIZE=ON
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
