@@ -59,11 +59,11 @@
     P(43, Con_SetActionTable) \
     P(44, B_EventBuilder) \
     P(45, B_EventsForCommand) \
-    P(47, Sys_ClockTics) \
-    P(48, Sys_ClockSeconds) \
-    P(49, Sys_RealMilliseconds) \
-    P(50, Sys_Sleep) \
-    P(51, Sys_AskYesNo) \
+    X(47, Sys_ClockTics, int32_t, (void)) \
+    X(48, Sys_ClockSeconds, double, (void)) \
+    X(49, Sys_RealMilliseconds, uint32_t, (void)) \
+    X(50, Sys_Sleep, void, (int32_t milliseconds)) \
+    X(51, Sys_AskYesNo, int32_t, (const char *text)) \
     P(52, Sys_Quit) \
     P(53, Net_SendPacket) \
     P(54, Net_GetTicCmd) \
@@ -155,9 +155,9 @@
     P(140, Util_TranslatePath) \
     P(141, Util_SkipSpace) \
     P(142, Util_FindWordEnd) \
-    P(143, Util_RandomByte) \
-    P(144, Util_RandomFloat) \
-    P(145, Util_Atan2Angle) \
+    X(143, Util_RandomByte, uint8_t, (void)) \
+    X(144, Util_RandomFloat, float, (void)) \
+    X(145, Util_Atan2Angle, BinAngle16, (int32_t dy, int32_t dx)) \
     P(146, Arg_AddAlias) \
     P(147, Arg_Count) \
     P(148, Argv) \
@@ -218,8 +218,8 @@
     P(205, TGA_GetSize) \
     P(206, GL_Update) \
     P(207, P_SetState) \
-    P(208, Util_ResetFixedBox) \
-    P(209, Util_ExtendFixedBox) \
+    X(208, Util_ResetFixedBox, void, (FixedBox *box)) \
+    X(209, Util_ExtendFixedBox, void, (FixedBox *box, FixedPoint x, FixedPoint y)) \
     P(210, Util_SaveScreenTGA) \
     X(211, Z_Calloc, void *, (size_t size, int32_t tag, void *user)) \
     X(212, Z_Realloc, void *, (void *ptr, size_t size, int32_t tag)) \

@@ -1,0 +1,97 @@
+// Message boxes and the yes/no question through SDL when someone can see
+// them, standard error otherwise.
+#include "Platform/plat_hostui.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+static const Uint32 platBoxFlags[] = {
+    SDL_MESSAGEBOX_INFORMATION,  // PLAT_BOX_INFORMATION
+    SDL_MESSAGEBOX_WARNING,      // PLAT_BOX_WARNING
+    SDL_MESSAGEBOX_ERROR,        // PLAT_BOX_ERROR
+};
+
+static int PlatIsSet(const char *value)
+{
+    return value && value[0];
+}
+
+int Plat_HostHasUserFor(const char *display, const char *waylandDisplay, const char *videoDriver,
+                        int interactive)
+{
+    if (!interactive)
+        return 0;
+    if (!PlatIsSet(display) && !PlatIsSet(waylandDisplay))
+        return 0;
+    if (PlatIsSet(videoDriver) &&
+        (!SDL_strcasecmp(videoDriver, "dummy") || !SDL_strcasecmp(videoDriver, "offscreen")))
+        return 0;
+    return 1;
+}
+
+int Plat_HostHasUser(void)
+{
+    // Once video is up the driver in use decides, whichever way it was chosen.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        driver = std::getenv("SDL_VIDEODRIVER");
+    return Plat_HostHasUserFor(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), driver,
+                               isatty(STDIN_FILENO));
+}
+
+// Caption and text as one block on standard error.
+static void PlatPrintBox(const char *caption, const char *text)
+{
+    size_t length = std::strlen(text);
+    const char *end = length && text[length - 1] == '\n' ? "" : "\n";
+    std::fprintf(stderr, "%s: %s%s", caption, text, end);
+    std::fflush(stderr);
+}
+
+void Plat_MessageBox(SDL_Window *owner, const char *caption, const char *text, PlatBoxIcon icon)
+{
+    if (Plat_HostHasUser() && SDL_ShowSimpleMessageBox(platBoxFlags[icon], caption, text, owner) == 0)
+        return;
+    PlatPrintBox(caption, text);
+}
+
+// Shows the question; -1 when no box could be shown or it was closed unanswered.
+static int PlatAskInBox(SDL_Window *owner, const char *caption, const char *text)
+{
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+    };
+    SDL_MessageBoxData box = {};
+    box.flags = SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = owner;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int answer = -1;
+    if (SDL_ShowMessageBox(&box, &answer) != 0)
+        return -1;
+    return answer;
+}
+
+int Plat_AskYesNo(SDL_Window *owner, const char *caption, const char *text, int defaultAnswer)
+{
+    int answer = Plat_HostHasUser() ? PlatAskInBox(owner, caption, text) : -1;
+    if (answer == 0 || answer == 1)
+        return answer;
+    PlatPrintBox(caption, text);
+    std::fprintf(stderr, "Nobody can answer here: taken as %s.\n", defaultAnswer ? "Yes" : "No");
+    std::fflush(stderr);
+    return defaultAnswer ? 1 : 0;
+}
+
+void Plat_ShowFile(const char *path)
+{
+    std::fprintf(stderr, "The messages are in %s\n", path);
+    std::fflush(stderr);
+}

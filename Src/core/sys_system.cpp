@@ -1,0 +1,213 @@
+// Machine state: the ordered start and shutdown of the machine-level
+// subsystems, the signal handlers, message boxes and the question box, the
+// pointer's show count and the main window.
+#include "core/sys_system.h"
+
+#include "Platform/plat_hostui.h"
+#include "core/qx_version.h"
+#include "core/sys_timer.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#define SYS_QUESTION_TITLE_MAX 255
+#define SYS_BOX_TITLE_MAX 300
+
+struct SignalInfo {
+    int signal;
+    const char *text;
+    int crash;  // 1: report and die at once; 0: left to the main loop
+};
+
+// The handled signals, in the order they are installed.
+static const SignalInfo sysSignals[] = {
+    {SIGSEGV, "Segmentation Violation\n", 1},
+    {SIGTERM, "Killed\n", 0},
+    {SIGILL, "Illegal Instruction\n", 1},
+    {SIGFPE, "Floating Point Exception\n", 1},
+    {SIGINT, "Interrupted by User\n", 0},
+    {SIGABRT, "Terminated by signal\n", 1},
+};
+static const char sysOtherSignalText[] = "Terminated by signal\n";
+
+static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need a lock-free flag");
+static std::atomic<int> pendingSignal{0};
+
+static Uint32 mainWindowId;  // 0: no main window
+static int cursorCount;      // shows minus hides; visible at 0 or more
+
+// SDL must leave the signals to the engine. Set before main, so that it
+// holds for every SDL_Init.
+[[maybe_unused]] static const SDL_bool sysSignalHint =
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
+static const char *SysSignalText(int signal)
+{
+    for (const SignalInfo &info : sysSignals) {
+        if (info.signal == signal)
+            return info.text;
+    }
+    return sysOtherSignalText;
+}
+
+// Interrupt and termination: ignore further ones and leave the fatal error
+// to the main loop, which can shut down safely.
+static void SysFlagSignal(int signal)
+{
+    std::signal(signal, SIG_IGN);
+    int none = 0;
+    pendingSignal.compare_exchange_strong(none, signal);
+}
+
+// Crashes: only async-signal-safe calls, then die by the same signal.
+static void SysCrashSignal(int signal)
+{
+    const char *text = SysSignalText(signal);
+    if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
+        // Nothing more can be done here.
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+static void SysSetSignalAction(int signal, void (*handler)(int), int flags)
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+static void SysInstallSignalHandlers(void)
+{
+    SysSetSignalAction(SIGPIPE, SIG_IGN, 0);  // a closed socket is an error result, not a death
+    for (const SignalInfo &info : sysSignals) {
+        if (info.crash)
+            SysSetSignalAction(info.signal, SysCrashSignal, 0);
+        else
+            SysSetSignalAction(info.signal, SysFlagSignal, SA_RESTART);
+    }
+}
+
+void Sys_CheckPendingSignal(void)
+{
+    int signal = pendingSignal.exchange(0);
+    if (signal)
+        Con_Error("%s", SysSignalText(signal));
+}
+
+void Sys_Init(void)
+{
+    // COM: nothing to initialise on this host.
+    Con_Printf("Sys_Init: Initializing keyboard, mouse and joystick.\n");
+    // To come: unless dedicated, I_Init; its failure is the fatal error
+    // "Sys_Init: failed to initialize DirectInput.\n".
+    Sys_InitTimer();
+    // To come: Sys_InitMixer, then S_Init.
+    // To come: Huff_Init, then N_Init.
+    SysInstallSignalHandlers();
+}
+
+void Sys_Shutdown(void)
+{
+    Sys_StopTimer();
+    // To come: the game's stopGame, when the slot is not null.
+    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown, I_Shutdown.
+    // COM: nothing to uninitialise on this host.
+}
+
+// Without video there is no pointer; the count still holds for later.
+static void SysApplyCursor(void)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Sys_SetMainWindow(SDL_Window *window)
+{
+    mainWindowId = window ? SDL_GetWindowID(window) : 0;
+    SysApplyCursor();
+}
+
+// Null when there is none or it is gone (destroyed, video shut down).
+static SDL_Window *SysMainWindow(void)
+{
+    return mainWindowId ? SDL_GetWindowFromID(mainWindowId) : nullptr;
+}
+
+// The main window's title, at most size - 1 characters; the version text
+// while there is no main window.
+static void SysCaption(char *buffer, size_t size)
+{
+    SDL_Window *window = SysMainWindow();
+    std::snprintf(buffer, size, "%s", window ? SDL_GetWindowTitle(window) : QX_VERSION_TEXT);
+}
+
+void Sys_MessageBox(const char *text, int isError)
+{
+    char caption[SYS_BOX_TITLE_MAX + 1];
+    SysCaption(caption, sizeof(caption));
+    Plat_MessageBox(SysMainWindow(), caption, text ? text : "",
+                    isError ? PLAT_BOX_ERROR : PLAT_BOX_INFORMATION);
+}
+
+void Sys_ShowCursor(int show)
+{
+    cursorCount += show ? 1 : -1;
+    SysApplyCursor();
+}
+
+int Sys_CursorShowCount(void)
+{
+    return cursorCount;
+}
+
+static void SysShowCursorTwice(int show)
+{
+    Sys_ShowCursor(show);
+    Sys_ShowCursor(show);
+}
+
+void Sys_HideCursorIfFullscreen(void)
+{
+    SDL_Window *window = SysMainWindow();
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
+        return;  // no video, or windowed
+    SysShowCursorTwice(0);
+}
+
+int32_t Sys_AskYesNo(const char *text)
+{
+    char caption[SYS_QUESTION_TITLE_MAX + 1];
+    SysCaption(caption, sizeof(caption));
+    SysShowCursorTwice(1);
+    // When nobody can answer, No: the questions ask whether to go on at a risk.
+    int32_t answer = Plat_AskYesNo(SysMainWindow(), caption, text ? text : "", 0);
+    SysShowCursorTwice(0);
+    return answer;
+}
+
+void Sys_ShowMainWindow(int show)
+{
+    SDL_Window *window = SysMainWindow();
+    if (!window)
+        return;  // none made yet, or dedicated
+    if (show) {
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+    } else {
+        SDL_HideWindow(window);
+    }
+}
+
+void Sys_ShowFileInEditor(const char *path)
+{
+    if (path)
+        Plat_ShowFile(path);
+}
