@@ -206,13 +206,12 @@ void QEF_FreeRecord(DefinitionKind kind, void *record)
     definitionKinds[kind].freeOwned(record);
 }
 
-// Appends a zero-filled record of the kind; index becomes its index.
-template <typename Record>
-static Record *AddRecord(DefinitionDatabase *db, DefinitionKind kind, int32_t *index)
+// Appends a zero-filled record of the kind and returns its index.
+static int32_t NewRecord(DefinitionDatabase *db, DefinitionKind kind)
 {
-    *index = db->counts[kind].count;
-    return (Record *)QEF_NewEntry(KindArray(db, kind), &db->counts[kind],
-                                  definitionKinds[kind].recordSize);
+    int32_t index = db->counts[kind].count;
+    QEF_NewEntry(KindArray(db, kind), &db->counts[kind], definitionKinds[kind].recordSize);
+    return index;
 }
 
 static void RemoveRecord(DefinitionDatabase *db, DefinitionKind kind, int32_t index)
@@ -263,39 +262,37 @@ static void SetText(char *field, size_t size, const char *text)
 #define SET_TEXT(field, text) SetText(field, sizeof(field), text)
 
 // Adders whose only default is their text argument.
-#define TEXT_ADDER(Name, kind, Record, field) \
+#define TEXT_ADDER(Name, kind, array, field) \
     int32_t QEF_Add##Name(DefinitionDatabase *db, const char *text) \
     { \
-        int32_t index; \
-        Record *def = AddRecord<Record>(db, kind, &index); \
-        SET_TEXT(def->field, text); \
+        int32_t index = NewRecord(db, kind); \
+        SET_TEXT(db->array[index].field, text); \
         return index; \
     }
 
-TEXT_ADDER(Thing, DK_THINGS, ThingDefinition, id)
-TEXT_ADDER(State, DK_STATES, StateDefinition, id)
-TEXT_ADDER(Sprite, DK_SPRITES, SpriteDefinition, name)
-TEXT_ADDER(Light, DK_LIGHTS, LightDefinition, state)
-TEXT_ADDER(Sound, DK_SOUNDS, SoundDefinition, id)
-TEXT_ADDER(Music, DK_MUSIC, MusicDefinition, id)
-TEXT_ADDER(Text, DK_TEXTS, TextDefinition, id)
-TEXT_ADDER(TextureEnv, DK_TEXTURE_ENVS, TextureEnvDefinition, id)
+TEXT_ADDER(Thing, DK_THINGS, things, id)
+TEXT_ADDER(State, DK_STATES, states, id)
+TEXT_ADDER(Sprite, DK_SPRITES, sprites, name)
+TEXT_ADDER(Light, DK_LIGHTS, lights, state)
+TEXT_ADDER(Sound, DK_SOUNDS, sounds, id)
+TEXT_ADDER(Music, DK_MUSIC, music, id)
+TEXT_ADDER(Text, DK_TEXTS, texts, id)
+TEXT_ADDER(TextureEnv, DK_TEXTURE_ENVS, textureEnvs, id)
 
 #undef TEXT_ADDER
 
 int32_t QEF_AddFlag(DefinitionDatabase *db, const char *id, uint32_t value)
 {
-    int32_t index;
-    FlagDefinition *flag = AddRecord<FlagDefinition>(db, DK_FLAGS, &index);
-    SET_TEXT(flag->id, id);
-    flag->value = value;
+    int32_t index = NewRecord(db, DK_FLAGS);
+    SET_TEXT(db->flags[index].id, id);
+    db->flags[index].value = value;
     return index;
 }
 
 int32_t QEF_AddModel(DefinitionDatabase *db, const char *sprite)
 {
-    int32_t index;
-    ModelDefinition *model = AddRecord<ModelDefinition>(db, DK_MODELS, &index);
+    int32_t index = NewRecord(db, DK_MODELS);
+    ModelDefinition *model = &db->models[index];
     SET_TEXT(model->sprite, sprite);
     model->scale[0] = model->scale[1] = model->scale[2] = 1;
     model->interpolate[1] = 1;
@@ -309,8 +306,8 @@ int32_t QEF_AddModel(DefinitionDatabase *db, const char *sprite)
 
 int32_t QEF_AddMapInfo(DefinitionDatabase *db, const char *id)
 {
-    int32_t index;
-    MapInfoDefinition *map = AddRecord<MapInfoDefinition>(db, DK_MAP_INFOS, &index);
+    int32_t index = NewRecord(db, DK_MAP_INFOS);
+    MapInfoDefinition *map = &db->mapInfos[index];
     SET_TEXT(map->id, id);
     map->gravity = 1;
     map->skyHeight = .666667f;
@@ -324,16 +321,15 @@ int32_t QEF_AddMapInfo(DefinitionDatabase *db, const char *id)
 
 int32_t QEF_AddValue(DefinitionDatabase *db, const char *key)
 {
-    int32_t index;
-    ValueDefinition *value = AddRecord<ValueDefinition>(db, DK_VALUES, &index);
-    value->key = QEF_DupText(key);
+    int32_t index = NewRecord(db, DK_VALUES);
+    db->values[index].key = QEF_DupText(key);
     return index;
 }
 
 int32_t QEF_AddDetail(DefinitionDatabase *db, const char *lump)
 {
-    int32_t index;
-    DetailDefinition *detail = AddRecord<DetailDefinition>(db, DK_DETAILS, &index);
+    int32_t index = NewRecord(db, DK_DETAILS);
+    DetailDefinition *detail = &db->details[index];
     SET_TEXT(detail->detailFile, lump);
     detail->scale = 1;
     detail->strength = 1;
@@ -342,39 +338,35 @@ int32_t QEF_AddDetail(DefinitionDatabase *db, const char *lump)
 
 int32_t QEF_AddGenerator(DefinitionDatabase *db, const char *state)
 {
-    int32_t index;
-    GeneratorDefinition *gen = AddRecord<GeneratorDefinition>(db, DK_GENERATORS, &index);
-    SET_TEXT(gen->state, state);
-    gen->subModel = -1;
+    int32_t index = NewRecord(db, DK_GENERATORS);
+    SET_TEXT(db->generators[index].state, state);
+    db->generators[index].subModel = -1;
     return index;
 }
 
 int32_t QEF_AddSectorType(DefinitionDatabase *db, int32_t id)
 {
-    int32_t index;
-    AddRecord<SectorTypeDefinition>(db, DK_SECTOR_TYPES, &index)->id = id;
+    int32_t index = NewRecord(db, DK_SECTOR_TYPES);
+    db->sectorTypes[index].id = id;
     return index;
 }
 
 int32_t QEF_AddLineType(DefinitionDatabase *db, int32_t id)
 {
-    int32_t index;
-    AddRecord<LineTypeDefinition>(db, DK_LINE_TYPES, &index)->id = id;
+    int32_t index = NewRecord(db, DK_LINE_TYPES);
+    db->lineTypes[index].id = id;
     return index;
 }
 
 int32_t QEF_AddFinale(DefinitionDatabase *db)
 {
-    int32_t index;
-    AddRecord<FinaleDefinition>(db, DK_FINALES, &index);
-    return index;
+    return NewRecord(db, DK_FINALES);
 }
 
 int32_t QEF_AddDecoration(DefinitionDatabase *db)
 {
-    int32_t index;
-    DecorationDefinition *decor = AddRecord<DecorationDefinition>(db, DK_DECORATIONS, &index);
-    for (DecorLightDefinition &light : decor->lights) {
+    int32_t index = NewRecord(db, DK_DECORATIONS);
+    for (DecorLightDefinition &light : db->decorations[index].lights) {
         light.distance = 1;
         light.radius = 1;
     }
@@ -383,8 +375,8 @@ int32_t QEF_AddDecoration(DefinitionDatabase *db)
 
 int32_t QEF_AddReflection(DefinitionDatabase *db)
 {
-    int32_t index;
-    ReflectionDefinition *ref = AddRecord<ReflectionDefinition>(db, DK_REFLECTIONS, &index);
+    int32_t index = NewRecord(db, DK_REFLECTIONS);
+    ReflectionDefinition *ref = &db->reflections[index];
     ref->blendMode = 1;
     ref->shininess = 1;
     ref->maskWidth = 1;
@@ -394,9 +386,7 @@ int32_t QEF_AddReflection(DefinitionDatabase *db)
 
 int32_t QEF_AddGroup(DefinitionDatabase *db)
 {
-    int32_t index;
-    AddRecord<GroupDefinition>(db, DK_GROUPS, &index);
-    return index;
+    return NewRecord(db, DK_GROUPS);
 }
 
 int32_t QEF_AddGeneratorStage(GeneratorDefinition *gen)
