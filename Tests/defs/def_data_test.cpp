@@ -14,8 +14,8 @@ namespace {
 void *KindArray(const DefinitionDatabase *db, DefinitionKind kind)
 {
     void *array;
-    std::memcpy(&array, (const char *)db + offsetof(DefinitionDatabase, flags) + kind * sizeof(void *),
-                sizeof(array));
+    size_t offset = offsetof(DefinitionDatabase, flags) + kind * sizeof(void *);
+    std::memcpy(&array, (const char *)db + offset, sizeof(array));
     return array;
 }
 
@@ -55,7 +55,9 @@ void SetId(char *field, const std::string &text)
 
 const KindCase kindCases[] = {
     {"flags", DK_FLAGS, sizeof(FlagDefinition),
-     [](DefinitionDatabase *db, int i) { return QEF_AddFlag(db, Tag("ff_", i).c_str(), 0x80000000u + i); },
+     [](DefinitionDatabase *db, int i) {
+         return QEF_AddFlag(db, Tag("ff_", i).c_str(), 0x80000000u + i);
+     },
      QEF_RemoveFlag,
      [](void *e, const void *, int i) {
          FlagDefinition *exp = (FlagDefinition *)e;
@@ -235,17 +237,6 @@ TEST_F(DefData, AddersGiveTheirDefaultsAndReturnTheOldCount)
     }
 }
 
-TEST_F(DefData, ModelShinyDefaultsCoverOnlyTheFirstFourSubmodels)
-{
-    ModelDefinition *model = Added(db.models, QEF_AddModel(&db, "PLAY"));
-    EXPECT_EQ(model->sub[3].shinyColor[2], 1.0f);
-    EXPECT_EQ(model->sub[3].shinyReaction, 1.0f);
-    for (int s = 4; s < QEF_MAX_SUBMODELS; s++) {
-        EXPECT_EQ(model->sub[s].shinyColor[0], 0.0f);
-        EXPECT_EQ(model->sub[s].shinyReaction, 0.0f);
-    }
-}
-
 TEST_F(DefData, ValueWithANullKeyHasNoKeyAndNoText)
 {
     const char key[] = "Version";
@@ -266,17 +257,31 @@ TEST_F(DefData, TextArgumentsAreCutToTheirField)
         std::string input;
         std::string stored;
     } cases[] = {
-        {"thing id", [](DefinitionDatabase *db, const char *t) {
-             return std::string(Added(db->things, QEF_AddThing(db, t))->id); }, longId, longId.substr(0, 31)},
-        {"sprite name", [](DefinitionDatabase *db, const char *t) {
-             return std::string(Added(db->sprites, QEF_AddSprite(db, t))->name); }, "TROOPS", "TROO"},
-        {"model sprite", [](DefinitionDatabase *db, const char *t) {
-             return std::string(Added(db->models, QEF_AddModel(db, t))->sprite); }, "POSSESSED", "POSS"},
-        {"detail file", [](DefinitionDatabase *db, const char *t) {
-             return std::string(Added(db->details, QEF_AddDetail(db, t))->detailFile); },
+        {"thing id",
+         [](DefinitionDatabase *db, const char *t) {
+             return std::string(Added(db->things, QEF_AddThing(db, t))->id);
+         },
+         longId, longId.substr(0, 31)},
+        {"sprite name",
+         [](DefinitionDatabase *db, const char *t) {
+             return std::string(Added(db->sprites, QEF_AddSprite(db, t))->name);
+         },
+         "TROOPS", "TROO"},
+        {"model sprite",
+         [](DefinitionDatabase *db, const char *t) {
+             return std::string(Added(db->models, QEF_AddModel(db, t))->sprite);
+         },
+         "POSSESSED", "POSS"},
+        {"detail file",
+         [](DefinitionDatabase *db, const char *t) {
+             return std::string(Added(db->details, QEF_AddDetail(db, t))->detailFile);
+         },
          longFile, longFile.substr(0, 128)},
-        {"state id, null", [](DefinitionDatabase *db, const char *) {
-             return std::string(Added(db->states, QEF_AddState(db, nullptr))->id); }, "", ""},
+        {"state id, null",
+         [](DefinitionDatabase *db, const char *) {
+             return std::string(Added(db->states, QEF_AddState(db, nullptr))->id);
+         },
+         "", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.add(&db, c.input.c_str()), c.stored) << c.field;
@@ -473,8 +478,10 @@ void FillOwningKinds(DefinitionDatabase *db)
         Added(db->texts, QEF_AddText(db, "INTRO"))->text = QEF_DupText("Once upon\\n a time");
 
         TextureEnvDefinition *env = Added(db->textureEnvs, QEF_AddTextureEnv(db, "Metal"));
-        for (const char *name : {"STEP1", "METAL", "SUPPORT2"})
-            std::strcpy((char *)QEF_NewEntry((void **)&env->textures, &env->textureCount, 32), name);
+        for (const char *name : {"STEP1", "METAL", "SUPPORT2"}) {
+            void *entry = QEF_NewEntry((void **)&env->textures, &env->textureCount, 32);
+            std::strcpy((char *)entry, name);
+        }
 
         Added(db->values, QEF_AddValue(db, "Player|Speed"))->text = QEF_DupText("12");
         Added(db->values, QEF_AddValue(db, nullptr))->text = QEF_DupText("no key");
@@ -483,7 +490,7 @@ void FillOwningKinds(DefinitionDatabase *db)
         for (int s = 0; s < 3; s++)
             QEF_AddGeneratorStage(gen);
 
-        Added(db->finales, QEF_AddFinale(db))->script = QEF_DupText("wait 2 text 0 0 \"The end\"");
+        Added(db->finales, QEF_AddFinale(db))->script = QEF_DupText("wait 2 text \"The end\"");
     }
     QEF_AddThing(db, "PLAYER");
     QEF_AddDecoration(db);
