@@ -118,7 +118,7 @@
     P(103, R_ClearRuntimeData) \
     P(104, GL_UseFog) \
     P(105, R_SkyLayerParams) \
-    P(106, QX_GetQRLProcAddress) \
+    X(106, QX_GetQRLProcAddress, void *, (const char *name)) \
     P(107, GL_DoUpdate) \
     P(108, GL_ChangeVideoMode) \
     P(109, GL_GrabScreen) \
