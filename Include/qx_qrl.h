@@ -176,24 +176,25 @@ enum QRLOtherName {
     QRL_CCW = 0xF019
 };
 
-// Texture-combine modes of QR_SetInteger(QRL_TEXTURE_ENV_MODE). A mode sets
-// units 0 and 1 together. T0, T1 are the textures of units 0 and 1, P the
-// vertex colour, C the environment colour, A its alpha; La is the alpha of a
-// light texture (light textures carry their shape in alpha); mix(T0, T1 by A)
-// is T0 x (1 - A) + T1 x A. Results are clamped to 0..1. Unit 1, when enabled in modes 0, 1, 6 and 7, multiplies.
-// Modes 4, 5, 6 and 10 need QRL_MODULATE_ADD_COMBINE.
+// Texture-combine modes of QR_SetInteger(QRL_TEXTURE_ENV_MODE); a mode sets
+// units 0 and 1 together. T0 and T1 are the textures of units 0 and 1, P the
+// vertex colour, C the environment colour and A its alpha; La is a light
+// texture's alpha, which carries the light's shape. mix(X, Y by A) is
+// X x (1 - A) + Y x A. Results are clamped to 0..1; the alpha is T0 x P
+// where no other is given. In modes 0, 1, 6 and 7 an enabled unit 1
+// multiplies the result. Modes 4, 5, 6 and 10 need QRL_MODULATE_ADD_COMBINE.
 enum QRLEnvMode {
-    QRL_ENV_REPLACE = 0,         // T0
+    QRL_ENV_REPLACE = 0,         // T0, alpha T0
     QRL_ENV_MODULATE = 1,        // T0 x P
-    QRL_ENV_BLEND_MODULATE = 2,  // mix(T0, T1 by A) x P
-    QRL_ENV_BLEND = 3,           // mix(T0, T1 by A); alpha mixed likewise
-    QRL_ENV_LIGHT_TEXTURE = 4,   // (P + La0 x C) x T1; light on unit 0
+    QRL_ENV_BLEND_MODULATE = 2,  // mix(T0, T1 by A) x P, alpha likewise
+    QRL_ENV_BLEND = 3,           // mix(T0, T1 by A), alpha likewise
+    QRL_ENV_LIGHT_TEXTURE = 4,   // (P + La0 x C) x T1, alpha P x T1; light on unit 0
     QRL_ENV_TEXTURE_LIGHT = 5,   // T0 x (P + La1 x C); light on unit 1
     QRL_ENV_ADD_LIGHT = 6,       // P + La0 x C, alpha P
     QRL_ENV_LIGHT = 7,           // La0 x C, alpha La0
     QRL_ENV_DETAIL_MODULATE = 8, // T0 x P x T1 x 2, alpha P x T1 x A
     QRL_ENV_DETAIL = 9,          // T0 x T1 x 2, alpha T0
-    QRL_ENV_SHINY_ADD = 10,      // T0 x P + T1 x C, alpha T0 x P
+    QRL_ENV_SHINY_ADD = 10,      // T0 x P + T1 x C
     QRL_ENV_SHINY_MASK = 11,     // T1 x P, alpha T0 x P
     QRL_ENV_MODE_COUNT = 12
 };
