@@ -3,6 +3,7 @@
 #include "console/con_print.h"
 
 #include "console/con_var.h"
+#include "core/sys_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,7 @@ int32_t conSilent;
 int32_t conScrollPos;
 
 static int32_t conInitialized;
+static int32_t conErrorInProgress;  // never cleared
 
 static std::vector<ConsoleLine> conLines;
 static int32_t conCurrentLine;
@@ -223,4 +225,66 @@ void Con_Message(const char *format, ...)
         Con_Printf("%s", text);
     }
     // The startup screen is redrawn and shown here once it exists.
+}
+
+// The four lines before the last, each with a line feed, a blank line and
+// the message.
+static std::string ConErrorBoxText(const char *message)
+{
+    std::string box;
+    int32_t count = Con_BufferLineCount();
+    for (int32_t i = count - CON_ERROR_BOX_LINES - 1; i < count - 1; i++) {
+        if (i < 0 || !conLines[i].text)
+            continue;
+        box += conLines[i].text;
+        box += '\n';
+    }
+    box += '\n';
+    box += message;
+    return box;
+}
+
+// A fatal error before the console exists, or during the handling of one.
+QX_NORETURN static void ConAbortError(const char *format, va_list args)
+{
+    char message[CON_ERROR_MESSAGE_SIZE];
+    ConLogText("Con_Error: Stack overflow imminent, aborting...\n");
+    std::vsnprintf(message, sizeof(message), format, args);
+    Sys_MessageBox(message, 1);
+    std::exit(1);
+}
+
+void Con_Error(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (!conInitialized || conErrorInProgress)
+        ConAbortError(format, args);
+    conErrorInProgress = 1;
+    // The current directory returns to the user directory here once the
+    // start-up records it.
+
+    char message[CON_ERROR_MESSAGE_SIZE];
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    ConLogText(message);
+    ConLogText("\n");
+    // Built before the console's shutdown frees the lines.
+    static std::string box;
+    box = ConErrorBoxText(message);
+
+    Sys_Shutdown();
+    // The bindings are cleared here once they exist.
+    Con_Shutdown();
+    // The desktop display mode is restored here once the graphics exist.
+    Sys_ShowCursor(1);
+    Sys_ShowCursor(1);
+    if (message[0])
+        Sys_MessageBox(box.c_str(), 1);
+    // The engine shutdown (subsystems, game and general plug-ins) runs here
+    // once it exists.
+    if (conOutputFile)
+        std::fflush(conOutputFile);
+    Sys_ShowFileInEditor(conOutputPath.c_str());
+    std::exit(1);
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 uint8_t conVarSilent = 1;
@@ -25,27 +26,13 @@ static std::vector<CAlias> conAliases;
 static const char conReadOnlyText[] =
     "%s (cvar) is read-only. It can't be changed (not even with force)\n";
 
-// ASCII case folding, whatever the locale.
-static int ConCompareNames(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        int ca = (unsigned char)*a, cb = (unsigned char)*b;
-        if (ca >= 'A' && ca <= 'Z')
-            ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z')
-            cb += 'a' - 'A';
-        if (ca != cb || !ca)
-            return ca - cb;
-    }
-}
-
 // Inserting after the equal names keeps the table as a stable sort would.
 template <typename Record>
 static void ConInsertSorted(std::vector<Record> &table, const Record &record)
 {
     auto at = std::upper_bound(table.begin(), table.end(), record,
                                [](const Record &a, const Record &b) {
-                                   return ConCompareNames(a.name, b.name) < 0;
+                                   return strcasecmp(a.name, b.name) < 0;
                                });
     table.insert(at, record);
 }
@@ -56,7 +43,7 @@ static Record *ConFind(std::vector<Record> &table, const char *name)
     if (!name)
         return nullptr;
     for (Record &record : table) {
-        if (!ConCompareNames(record.name, name))
+        if (!strcasecmp(record.name, name))
             return &record;
     }
     return nullptr;
@@ -341,7 +328,7 @@ static int ConSetFromText(CVar *var, const char *text, int force)
 
 int32_t Con_SetVariableFromArgs(CVar *var, int32_t argc, char **argv)
 {
-    int force = argc == 3 && !ConCompareNames(argv[1], "force");
+    int force = argc == 3 && !strcasecmp(argv[1], "force");
     if (argc != 2 && !force) {
         Con_PrintCVar(var, "");
         return 1;
