@@ -97,24 +97,26 @@ static const char *ConTextOf(const CVar *var)
     return text ? text : "";
 }
 
-void Con_AddVariable(const CVar *variable)
+// The table keeps a copy; a missing help text becomes empty.
+template <typename Record>
+static void ConRegister(std::vector<Record> &table, const Record *record)
 {
-    if (!variable || !variable->name)
+    if (!record || !record->name)
         return;
-    CVar copy = *variable;
+    Record copy = *record;
     if (!copy.help)
         copy.help = "";
-    ConInsertSorted(conVars, copy);
+    ConInsertSorted(table, copy);
+}
+
+void Con_AddVariable(const CVar *variable)
+{
+    ConRegister(conVars, variable);
 }
 
 void Con_AddCommand(const CCmd *command)
 {
-    if (!command || !command->name)
-        return;
-    CCmd copy = *command;
-    if (!copy.help)
-        copy.help = "";
-    ConInsertSorted(conCmds, copy);
+    ConRegister(conCmds, command);
 }
 
 void Con_AddVariableList(const CVar *list)
