@@ -11,6 +11,7 @@
 
 #include "qx_types.h"
 #include "qx_console.h"
+#include "qx_defs.h"
 #include <stdarg.h>
 
 #define QX_EXPORT_LIST(X, P) \
@@ -167,45 +168,45 @@
     X(152, Arg_FindWithParams, int32_t, (const char *name, int32_t count)) \
     X(153, Arg_Present, int32_t, (const char *name)) \
     X(154, Arg_IsOption, int32_t, (int32_t index)) \
-    P(155, QEF_Init) \
-    P(156, QEF_Destroy) \
+    X(155, QEF_Init, void, (DefinitionDatabase *db)) \
+    X(156, QEF_Destroy, void, (DefinitionDatabase *db)) \
     P(157, QEF_ReadFile) \
-    P(159, QEF_AddFlag) \
-    P(160, QEF_AddThing) \
-    P(161, QEF_AddState) \
-    P(162, QEF_AddSprite) \
-    P(163, QEF_AddLight) \
-    P(164, QEF_AddModel) \
-    P(165, QEF_AddSound) \
-    P(166, QEF_AddMusic) \
-    P(167, QEF_AddMapInfo) \
-    P(168, QEF_AddText) \
-    P(169, QEF_AddTextureEnv) \
-    P(170, QEF_AddValue) \
-    P(171, QEF_AddDetail) \
-    P(172, QEF_AddGenerator) \
-    P(173, QEF_AddSectorType) \
-    P(174, QEF_AddLineType) \
-    P(176, QEF_RemoveFlag) \
-    P(177, QEF_RemoveThing) \
-    P(178, QEF_RemoveState) \
-    P(179, QEF_RemoveSprite) \
-    P(180, QEF_RemoveLight) \
-    P(181, QEF_RemoveModel) \
-    P(182, QEF_RemoveSound) \
-    P(183, QEF_RemoveMusic) \
-    P(184, QEF_RemoveMapInfo) \
-    P(185, QEF_RemoveText) \
-    P(186, QEF_RemoveTextureEnv) \
-    P(187, QEF_RemoveValue) \
-    P(188, QEF_RemoveDetail) \
-    P(189, QEF_RemoveGenerator) \
-    P(190, QEF_RemoveSectorType) \
-    P(191, QEF_RemoveLineType) \
-    P(192, QEF_NewEntries) \
-    P(193, QEF_NewEntry) \
-    P(194, QEF_DelEntry) \
-    P(195, QEF_DelArray) \
+    X(159, QEF_AddFlag, int32_t, (DefinitionDatabase *db, const char *id, uint32_t value)) \
+    X(160, QEF_AddThing, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(161, QEF_AddState, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(162, QEF_AddSprite, int32_t, (DefinitionDatabase *db, const char *name)) \
+    X(163, QEF_AddLight, int32_t, (DefinitionDatabase *db, const char *state)) \
+    X(164, QEF_AddModel, int32_t, (DefinitionDatabase *db, const char *sprite)) \
+    X(165, QEF_AddSound, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(166, QEF_AddMusic, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(167, QEF_AddMapInfo, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(168, QEF_AddText, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(169, QEF_AddTextureEnv, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(170, QEF_AddValue, int32_t, (DefinitionDatabase *db, const char *key)) \
+    X(171, QEF_AddDetail, int32_t, (DefinitionDatabase *db, const char *lump)) \
+    X(172, QEF_AddGenerator, int32_t, (DefinitionDatabase *db, const char *state)) \
+    X(173, QEF_AddSectorType, int32_t, (DefinitionDatabase *db, int32_t id)) \
+    X(174, QEF_AddLineType, int32_t, (DefinitionDatabase *db, int32_t id)) \
+    X(176, QEF_RemoveFlag, void, (DefinitionDatabase *db, int32_t index)) \
+    X(177, QEF_RemoveThing, void, (DefinitionDatabase *db, int32_t index)) \
+    X(178, QEF_RemoveState, void, (DefinitionDatabase *db, int32_t index)) \
+    X(179, QEF_RemoveSprite, void, (DefinitionDatabase *db, int32_t index)) \
+    X(180, QEF_RemoveLight, void, (DefinitionDatabase *db, int32_t index)) \
+    X(181, QEF_RemoveModel, void, (DefinitionDatabase *db, int32_t index)) \
+    X(182, QEF_RemoveSound, void, (DefinitionDatabase *db, int32_t index)) \
+    X(183, QEF_RemoveMusic, void, (DefinitionDatabase *db, int32_t index)) \
+    X(184, QEF_RemoveMapInfo, void, (DefinitionDatabase *db, int32_t index)) \
+    X(185, QEF_RemoveText, void, (DefinitionDatabase *db, int32_t index)) \
+    X(186, QEF_RemoveTextureEnv, void, (DefinitionDatabase *db, int32_t index)) \
+    X(187, QEF_RemoveValue, void, (DefinitionDatabase *db, int32_t index)) \
+    X(188, QEF_RemoveDetail, void, (DefinitionDatabase *db, int32_t index)) \
+    X(189, QEF_RemoveGenerator, void, (DefinitionDatabase *db, int32_t index)) \
+    X(190, QEF_RemoveSectorType, void, (DefinitionDatabase *db, int32_t index)) \
+    X(191, QEF_RemoveLineType, void, (DefinitionDatabase *db, int32_t index)) \
+    X(192, QEF_NewEntries, void *, (void **array, DefinitionCount *count, size_t elementSize, int32_t n)) \
+    X(193, QEF_NewEntry, void *, (void **array, DefinitionCount *count, size_t elementSize)) \
+    X(194, QEF_DelEntry, void, (int32_t index, void **array, DefinitionCount *count, size_t elementSize)) \
+    X(195, QEF_DelArray, void, (void **array, DefinitionCount *count)) \
     P(196, GL_SetPatch) \
     P(197, PCX_GetSize) \
     P(198, PCX_AllocLoad) \
