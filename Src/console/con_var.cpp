@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -22,9 +21,6 @@ uint8_t conVarSilent = 1;
 static std::vector<CVar> conVars;
 static std::vector<CCmd> conCmds;
 static std::vector<CAlias> conAliases;
-
-static const char conReadOnlyText[] =
-    "%s (cvar) is read-only. It can't be changed (not even with force)\n";
 
 // Inserting after the equal names keeps the table as a stable sort would.
 template <typename Record>
@@ -238,7 +234,8 @@ static CVar *ConSettableVariable(const char *name)
 {
     CVar *var = Con_GetVariable(name);
     if (var && (var->flags & CVF_READ_ONLY)) {
-        Con_Printf(conReadOnlyText, var->name);
+        Con_Printf("%s (cvar) is read-only. It can't be changed (not even with force)\n",
+                   var->name);
         return nullptr;
     }
     return var;

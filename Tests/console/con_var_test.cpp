@@ -61,7 +61,8 @@ TEST_F(ConsoleRegistry, TablesStaySortedAndLookupsIgnoreCase)
         {"after-the-end", 0, CVT_INT, &i, 0, 1, "not reached"},
     };
     Con_AddVariableList(vars);
-    EXPECT_EQ(Names(Con_VariableTable), (std::vector<std::string>{"alpha", "ALPHA-2", "Beta", "gamma"}));
+    EXPECT_EQ(Names(Con_VariableTable),
+              (std::vector<std::string>{"alpha", "ALPHA-2", "Beta", "gamma"}));
     int32_t count;
     EXPECT_EQ(Con_GetVariable("ALPHA"), Con_VariableTable(&count));
     EXPECT_STREQ(Con_GetVariable("beta")->help, "b");
@@ -69,8 +70,10 @@ TEST_F(ConsoleRegistry, TablesStaySortedAndLookupsIgnoreCase)
     EXPECT_EQ(Con_GetVariable("alph"), nullptr);
     EXPECT_EQ(Con_GetVariable("after-the-end"), nullptr);
 
-    const CCmd cmds[] = {
-        {"Zed", Succeeds, "z"}, {"echo", Succeeds, "e"}, {"EXEC", Succeeds, "x"}, {nullptr, nullptr, nullptr}};
+    const CCmd cmds[] = {{"Zed", Succeeds, "z"},
+                         {"echo", Succeeds, "e"},
+                         {"EXEC", Succeeds, "x"},
+                         {nullptr, nullptr, nullptr}};
     Con_AddCommandList(cmds);
     EXPECT_EQ(Names(Con_CommandTable), (std::vector<std::string>{"echo", "EXEC", "Zed"}));
     EXPECT_STREQ(Con_GetCommand("zED")->help, "z");
@@ -181,7 +184,8 @@ TEST_F(ConsoleRegistry, CodeSettersIgnoreLimitsButNotReadOnly)
     Con_SetString("locked", "3");
     Con_SetInteger("missing", 1);
     EXPECT_EQ(locked, 7);
-    const std::string refused = "locked (cvar) is read-only. It can't be changed (not even with force)\n";
+    const std::string refused =
+        "locked (cvar) is read-only. It can't be changed (not even with force)\n";
     EXPECT_EQ(TakeConsoleText(), refused + refused + refused);
 }
 
@@ -336,7 +340,8 @@ TEST_F(ConsoleRegistry, VariableStepFollowsLimitsProtectionAndForce)
         conVarSilent = (uint8_t)c.silent;
         std::string line = c.line;
         std::vector<char *> argv = SplitWords(line);
-        EXPECT_EQ(Con_SetVariableFromArgs(Con_GetVariable(argv[0]), (int32_t)argv.size(), argv.data()), 1);
+        CVar *var = Con_GetVariable(argv[0]);
+        EXPECT_EQ(Con_SetVariableFromArgs(var, (int32_t)argv.size(), argv.data()), 1);
         EXPECT_EQ(TakeConsoleText(), c.printed);
         EXPECT_EQ(ShownValue(argv[0]), c.after);
         Con_Shutdown();
@@ -389,7 +394,8 @@ TEST_F(ConsoleRegistry, PrintShowsEveryType)
     CVar *table = Con_VariableTable(&count);
     for (int32_t k = 0; k < count; k++)
         Con_PrintCVar(&table[k], "  ");
-    EXPECT_EQ(TakeConsoleText(), "  b : 9\n  f = 0.5\n  i : -4\n  n\n  odd (bad type!)\n  t = text\n");
+    EXPECT_EQ(TakeConsoleText(),
+              "  b : 9\n  f = 0.5\n  i : -4\n  n\n  odd (bad type!)\n  t = text\n");
 }
 
 TEST_F(ConsoleRegistry, AliasesAreCreatedChangedAndDeleted)
