@@ -38,14 +38,11 @@ void Con_SetInitialized(void)
     conInitialized = 1;
 }
 
-int32_t Con_IsInitialized(void)
-{
-    return conInitialized;
-}
-
 int32_t Con_OpenOutputFile(const char *path)
 {
     Con_CloseOutputFile();
+    if (!path)
+        return 0;
     conOutputFile = std::fopen(path, "w");
     if (!conOutputFile)
         return 0;

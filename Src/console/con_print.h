@@ -32,7 +32,6 @@ extern int32_t conScrollPos;
 
 // Printing starts once the console is initialised; the flag is never cleared.
 void Con_SetInitialized(void);
-int32_t Con_IsInitialized(void);
 
 // The message output file, unbuffered. Opening closes one already open and
 // gives 0 when the file cannot be created.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -22,9 +21,6 @@ uint8_t conVarSilent = 1;
 static std::vector<CVar> conVars;
 static std::vector<CCmd> conCmds;
 static std::vector<CAlias> conAliases;
-
-static const char conReadOnlyText[] =
-    "%s (cvar) is read-only. It can't be changed (not even with force)\n";
 
 // Inserting after the equal names keeps the table as a stable sort would.
 template <typename Record>
@@ -97,24 +93,26 @@ static const char *ConTextOf(const CVar *var)
     return text ? text : "";
 }
 
-void Con_AddVariable(const CVar *variable)
+// The table keeps a copy; a missing help text becomes empty.
+template <typename Record>
+static void ConRegister(std::vector<Record> &table, const Record *record)
 {
-    if (!variable || !variable->name)
+    if (!record || !record->name)
         return;
-    CVar copy = *variable;
+    Record copy = *record;
     if (!copy.help)
         copy.help = "";
-    ConInsertSorted(conVars, copy);
+    ConInsertSorted(table, copy);
+}
+
+void Con_AddVariable(const CVar *variable)
+{
+    ConRegister(conVars, variable);
 }
 
 void Con_AddCommand(const CCmd *command)
 {
-    if (!command || !command->name)
-        return;
-    CCmd copy = *command;
-    if (!copy.help)
-        copy.help = "";
-    ConInsertSorted(conCmds, copy);
+    ConRegister(conCmds, command);
 }
 
 void Con_AddVariableList(const CVar *list)
@@ -236,7 +234,8 @@ static CVar *ConSettableVariable(const char *name)
 {
     CVar *var = Con_GetVariable(name);
     if (var && (var->flags & CVF_READ_ONLY)) {
-        Con_Printf(conReadOnlyText, var->name);
+        Con_Printf("%s (cvar) is read-only. It can't be changed (not even with force)\n",
+                   var->name);
         return nullptr;
     }
     return var;

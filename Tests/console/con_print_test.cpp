@@ -75,7 +75,8 @@ struct WrapCase {
 const WrapCase wrapCases[] = {
     {"150 characters", 70, std::string(150, 'x'),
      std::string(70, 'x') + "\n" + std::string(70, 'x') + "\n" + std::string(10, 'x')},
-    {"a full line and its line feed", 70, std::string(70, 'y') + "\nz", std::string(70, 'y') + "\nz"},
+    {"a full line and its line feed", 70, std::string(70, 'y') + "\nz",
+     std::string(70, 'y') + "\nz"},
     {"one over", 70, std::string(71, 'y'), std::string(70, 'y') + "\ny"},
     {"short lines", 4, "abcdefghij\nkl\n\n", "abcd\nefgh\nij\nkl\n\n"},
     {"one character", 1, "abc", "a\nb\nc"},
@@ -95,7 +96,8 @@ TEST_F(ConsolePrint, ContinuedLineWrapsWhereItIsFull)
 {
     Con_Printf("%s", std::string(60, 'a').c_str());
     Con_Printf("%s", std::string(20, 'b').c_str());
-    EXPECT_EQ(TakeConsoleText(), std::string(60, 'a') + std::string(10, 'b') + "\n" + std::string(10, 'b'));
+    EXPECT_EQ(TakeConsoleText(),
+              std::string(60, 'a') + std::string(10, 'b') + "\n" + std::string(10, 'b'));
 }
 
 TEST_F(ConsolePrint, LineLengthIsClamped)
@@ -124,7 +126,7 @@ TEST_F(ConsolePrint, OldestLinesGoBeyond512)
 TEST_F(ConsolePrint, LinesTakeThePrintFlags)
 {
     Con_FPrintf(CLF_YELLOW, "%s", std::string(75, 'y').c_str());  // wraps: both lines yellow
-    Con_FPrintf(CLF_GREEN | CLF_LIGHT, "g\n");                    // the current line's flags are replaced
+    Con_FPrintf(CLF_GREEN | CLF_LIGHT, "g\n");  // replaces the current line's flags
     Con_FPrintf(CLF_RULER | CLF_CENTER, "T\n");
     Con_Printf("w");
     EXPECT_EQ(BufferLines(), (std::vector<std::string>{
@@ -144,7 +146,9 @@ TEST_F(ConsolePrint, EveryLineReachesTheLog)
     Con_AddRuler();
     Con_Message("message %s\n", "two");
     const std::string ruler = std::string(70, '-') + "\n";
-    EXPECT_EQ(Log(), "first 1\n" + std::string(100, 'L') + ruler + "\ntitle\n" + ruler + "message two\n");
+    const std::string logged =
+        "first 1\n" + std::string(100, 'L') + ruler + "\ntitle\n" + ruler + "message two\n";
+    EXPECT_EQ(Log(), logged);
 
     conDump = 0;
     testing::internal::CaptureStdout();
@@ -152,7 +156,7 @@ TEST_F(ConsolePrint, EveryLineReachesTheLog)
     Con_AddRuler();
     Con_Message("to standard output\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "to standard output\n");
-    EXPECT_EQ(Log(), "first 1\n" + std::string(100, 'L') + ruler + "\ntitle\n" + ruler + "message two\n");
+    EXPECT_EQ(Log(), logged);
 }
 
 TEST_F(ConsolePrint, SilentCallsReachNothing)
@@ -163,7 +167,8 @@ TEST_F(ConsolePrint, SilentCallsReachNothing)
     Con_Printf("printf\n");
     Con_FPrintf(CLF_RED, "fprintf\n");
     Con_Message("message\n");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "message\n");  // standard output still gets it
+    // Standard output still gets it.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "message\n");
     conDump = 1;
     Con_Message("message\n");
     EXPECT_EQ(Con_BufferLineCount(), 0);
@@ -275,7 +280,8 @@ TEST_F(ConsoleErrorDeathTest, ShutsDownShowsTheLastLinesAndExits)
         },
         testing::ExitedWithCode(1),
         ": line 3\nline 4\nline 5\nline 6\n\nFatal end\n"
-        "The messages are in [^\n]*qx_ConsoleErrorDeathTest_ShutsDownShowsTheLastLinesAndExits\\.out\n"
+        "The messages are in [^\n]*"
+        "qx_ConsoleErrorDeathTest_ShutsDownShowsTheLastLinesAndExits\\.out\n"
         "at exit: variables 0, aliases 0, lines 0, pointer 2\n$");
     EXPECT_EQ(Log(), "line 1\nline 2\nline 3\nline 4\nline 5\nline 6\nFatal end\n");
 }

@@ -30,13 +30,15 @@ protected:
     }
 };
 
-std::vector<std::string> VariableNames()
+// The names of a table in its order.
+template <typename Record>
+std::vector<std::string> Names(Record *(*table)(int32_t *))
 {
     int32_t count;
-    CVar *table = Con_VariableTable(&count);
+    Record *records = table(&count);
     std::vector<std::string> names;
     for (int32_t i = 0; i < count; i++)
-        names.push_back(table[i].name);
+        names.push_back(records[i].name);
     return names;
 }
 
@@ -59,22 +61,21 @@ TEST_F(ConsoleRegistry, TablesStaySortedAndLookupsIgnoreCase)
         {"after-the-end", 0, CVT_INT, &i, 0, 1, "not reached"},
     };
     Con_AddVariableList(vars);
-    EXPECT_EQ(VariableNames(), (std::vector<std::string>{"alpha", "ALPHA-2", "Beta", "gamma"}));
-    EXPECT_EQ(Con_GetVariable("ALPHA"), Con_VariableTable(&i));
+    EXPECT_EQ(Names(Con_VariableTable),
+              (std::vector<std::string>{"alpha", "ALPHA-2", "Beta", "gamma"}));
+    int32_t count;
+    EXPECT_EQ(Con_GetVariable("ALPHA"), Con_VariableTable(&count));
     EXPECT_STREQ(Con_GetVariable("beta")->help, "b");
     EXPECT_STREQ(Con_GetVariable("GAMMA")->help, "");  // a null help becomes empty
     EXPECT_EQ(Con_GetVariable("alph"), nullptr);
     EXPECT_EQ(Con_GetVariable("after-the-end"), nullptr);
 
-    const CCmd cmds[] = {
-        {"Zed", Succeeds, "z"}, {"echo", Succeeds, "e"}, {"EXEC", Succeeds, "x"}, {nullptr, nullptr, nullptr}};
+    const CCmd cmds[] = {{"Zed", Succeeds, "z"},
+                         {"echo", Succeeds, "e"},
+                         {"EXEC", Succeeds, "x"},
+                         {nullptr, nullptr, nullptr}};
     Con_AddCommandList(cmds);
-    int32_t count;
-    CCmd *table = Con_CommandTable(&count);
-    ASSERT_EQ(count, 3);
-    EXPECT_STREQ(table[0].name, "echo");
-    EXPECT_STREQ(table[1].name, "EXEC");
-    EXPECT_STREQ(table[2].name, "Zed");
+    EXPECT_EQ(Names(Con_CommandTable), (std::vector<std::string>{"echo", "EXEC", "Zed"}));
     EXPECT_STREQ(Con_GetCommand("zED")->help, "z");
     EXPECT_TRUE(Con_IsCallable("Exec"));
     EXPECT_FALSE(Con_IsCallable("alpha"));  // a variable is not callable
@@ -87,7 +88,7 @@ TEST_F(ConsoleRegistry, SecondRegistrationOfANameAddsAnEntry)
     const CVar b = {"TWICE", 0, CVT_INT, &second, 0, 9, "second"};
     Con_AddVariable(&a);
     Con_AddVariable(&b);
-    EXPECT_EQ(VariableNames().size(), 2u);
+    EXPECT_EQ(Names(Con_VariableTable).size(), 2u);
     EXPECT_EQ(Con_GetInteger("twice"), 1);  // the first in table order
 }
 
@@ -183,7 +184,8 @@ TEST_F(ConsoleRegistry, CodeSettersIgnoreLimitsButNotReadOnly)
     Con_SetString("locked", "3");
     Con_SetInteger("missing", 1);
     EXPECT_EQ(locked, 7);
-    const std::string refused = "locked (cvar) is read-only. It can't be changed (not even with force)\n";
+    const std::string refused =
+        "locked (cvar) is read-only. It can't be changed (not even with force)\n";
     EXPECT_EQ(TakeConsoleText(), refused + refused + refused);
 }
 
@@ -221,11 +223,9 @@ TEST_F(ConsoleRegistry, ShutdownFreesASharedTextOnce)
     Con_Alias("a", "echo a");
     Con_Shutdown();
     EXPECT_EQ(shared, nullptr);
-    int32_t vars_, cmds, aliases;
-    Con_VariableTable(&vars_);
-    Con_CommandTable(&cmds);
-    Con_AliasTable(&aliases);
-    EXPECT_EQ(vars_ + cmds + aliases, 0);
+    EXPECT_TRUE(Names(Con_VariableTable).empty());
+    EXPECT_TRUE(Names(Con_CommandTable).empty());
+    EXPECT_TRUE(Names(Con_AliasTable).empty());
 }
 
 using ConsoleRegistryDeathTest = ConsoleRegistry;
@@ -340,7 +340,8 @@ TEST_F(ConsoleRegistry, VariableStepFollowsLimitsProtectionAndForce)
         conVarSilent = (uint8_t)c.silent;
         std::string line = c.line;
         std::vector<char *> argv = SplitWords(line);
-        EXPECT_EQ(Con_SetVariableFromArgs(Con_GetVariable(argv[0]), (int32_t)argv.size(), argv.data()), 1);
+        CVar *var = Con_GetVariable(argv[0]);
+        EXPECT_EQ(Con_SetVariableFromArgs(var, (int32_t)argv.size(), argv.data()), 1);
         EXPECT_EQ(TakeConsoleText(), c.printed);
         EXPECT_EQ(ShownValue(argv[0]), c.after);
         Con_Shutdown();
@@ -393,7 +394,8 @@ TEST_F(ConsoleRegistry, PrintShowsEveryType)
     CVar *table = Con_VariableTable(&count);
     for (int32_t k = 0; k < count; k++)
         Con_PrintCVar(&table[k], "  ");
-    EXPECT_EQ(TakeConsoleText(), "  b : 9\n  f = 0.5\n  i : -4\n  n\n  odd (bad type!)\n  t = text\n");
+    EXPECT_EQ(TakeConsoleText(),
+              "  b : 9\n  f = 0.5\n  i : -4\n  n\n  odd (bad type!)\n  t = text\n");
 }
 
 TEST_F(ConsoleRegistry, AliasesAreCreatedChangedAndDeleted)
@@ -402,12 +404,7 @@ TEST_F(ConsoleRegistry, AliasesAreCreatedChangedAndDeleted)
     Con_Alias("bigfont", "font size 3");
     Con_Alias("empty", "");  // an empty text still creates one
     Con_Alias("never", nullptr);
-    int32_t count;
-    CAlias *table = Con_AliasTable(&count);
-    ASSERT_EQ(count, 3);
-    EXPECT_STREQ(table[0].name, "bigfont");
-    EXPECT_STREQ(table[1].name, "empty");
-    EXPECT_STREQ(table[2].name, "Zoom");
+    EXPECT_EQ(Names(Con_AliasTable), (std::vector<std::string>{"bigfont", "empty", "Zoom"}));
     EXPECT_TRUE(Con_IsCallable("zoom"));
 
     Con_Alias("ZOOM", "fov 60");
@@ -420,10 +417,7 @@ TEST_F(ConsoleRegistry, AliasesAreCreatedChangedAndDeleted)
     Con_Alias("bigfont", "");
     Con_Alias("empty", nullptr);
     Con_Alias("missing", "");  // creates it: an empty text counts as given
-    table = Con_AliasTable(&count);
-    ASSERT_EQ(count, 2);
-    EXPECT_STREQ(table[0].name, "missing");
-    EXPECT_STREQ(table[1].name, "Zoom");
+    EXPECT_EQ(Names(Con_AliasTable), (std::vector<std::string>{"missing", "Zoom"}));
     EXPECT_EQ(Con_GetAlias("bigfont"), nullptr);
 }
 
