@@ -106,19 +106,19 @@ int32_t Con_QueueCommand(const char *text, double when)
 // One command: up to a semicolon outside double quotes, or the end. Leading
 // semicolons and spaces are dropped; inside quotes a backslash keeps the
 // next character from ending them.
-static const char *ConReadPiece(const char *text, std::string &piece)
+static const char *ConReadCommand(const char *text, std::string &command)
 {
-    piece.clear();
+    command.clear();
     while (*text == ';')
         text++;
     for (bool quoted = false; *text && (quoted || *text != ';'); text++) {
         if (quoted && text[0] == '\\' && text[1])
-            piece += *text++;
+            command += *text++;
         else if (*text == '"')
             quoted = !quoted;
-        piece += *text;
-        if (piece == " ")
-            piece.clear();
+        command += *text;
+        if (command == " ")
+            command.clear();
     }
     return text;
 }
@@ -130,12 +130,12 @@ int32_t Con_SplitToBuffer(const char *text, double delay)
     double when = Con_ExecClock() + delay;
     uint32_t cancels = execCancels;
     int32_t queued = 1;
-    std::string piece;
+    std::string command;
     while (*text) {
-        text = ConReadPiece(text, piece);
-        if (piece.empty())
+        text = ConReadCommand(text, command);
+        if (command.empty())
             continue;
-        if (!Con_QueueCommand(piece.c_str(), when))
+        if (!Con_QueueCommand(command.c_str(), when))
             queued = 0;
         if (execCancels != cancels)
             return 0;

@@ -37,9 +37,10 @@ int32_t Con_SplitToBuffer(const char *text, double delay);
 // when it is too long or the buffer is full; a full buffer is cancelled.
 int32_t Con_QueueCommand(const char *text, double when);
 
-// Runs every due command, pass after pass, while a pass runs any. Called by
-// the console ticker once per time step. 1 when every command that ran
-// succeeded; 0 also when runaway commands cancelled the whole buffer.
+// Runs every due command in the order queued, pass after pass while a pass
+// runs any; what a pass queues waits for the next one. Called by the console
+// ticker once per time step. 1 when every command that ran succeeded; 0 also
+// when runaway commands cancelled the whole buffer.
 int32_t Con_CheckExecBuffer(void);
 
 // Drops every queued command, delayed ones included.
