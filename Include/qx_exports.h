@@ -10,6 +10,8 @@
 #define QX_EXPORTS_H
 
 #include "qx_types.h"
+#include "qx_action.h"
+#include "qx_console.h"
 #include "qx_defs.h"
 #include <stdarg.h>
 
@@ -44,19 +46,19 @@
     X(28, Z_CheckHeap, void, (void)) \
     P(29, Con_Open) \
     P(30, Con_SetFont) \
-    P(31, Con_AddCommand) \
-    P(32, Con_AddVariable) \
-    P(33, Con_AddCommandList) \
-    P(34, Con_AddVariableList) \
-    P(35, Con_GetVariable) \
-    P(36, Con_SetString) \
+    X(31, Con_AddCommand, void, (const CCmd *command)) \
+    X(32, Con_AddVariable, void, (const CVar *variable)) \
+    X(33, Con_AddCommandList, void, (const CCmd *list)) \
+    X(34, Con_AddVariableList, void, (const CVar *list)) \
+    X(35, Con_GetVariable, CVar *, (const char *name)) \
+    X(36, Con_SetString, void, (const char *name, const char *text)) \
     X(37, Con_Printf, QX_PRINTF(1, 2) void, (const char *format, ...)) \
-    P(38, Con_FPrintf) \
-    P(39, Con_Execute) \
-    P(40, Con_Executef) \
+    X(38, Con_FPrintf, QX_PRINTF(2, 3) void, (uint32_t flags, const char *format, ...)) \
+    X(39, Con_Execute, int32_t, (const char *command, int32_t silent)) \
+    X(40, Con_Executef, QX_PRINTF(2, 3) int32_t, (int32_t silent, const char *format, ...)) \
     X(41, Con_Message, QX_PRINTF(1, 2) void, (const char *format, ...)) \
     X(42, Con_Error, QX_NORETURN QX_PRINTF(1, 2) void, (const char *format, ...)) \
-    P(43, Con_SetActionTable) \
+    X(43, Con_SetActionTable, ActionCommand *, (ActionCommand *table)) \
     P(44, B_EventBuilder) \
     P(45, B_EventsForCommand) \
     X(47, Sys_ClockTics, int32_t, (void)) \
@@ -236,12 +238,12 @@
     P(223, S_StopSound) \
     P(224, S_StartSoundAtVolume) \
     P(225, S_LevelChange) \
-    P(226, Con_GetInteger) \
-    P(227, Con_GetFloat) \
-    P(228, Con_GetByte) \
-    P(229, Con_GetString) \
-    P(230, Con_SetInteger) \
-    P(231, Con_SetFloat) \
+    X(226, Con_GetInteger, int32_t, (const char *name)) \
+    X(227, Con_GetFloat, float, (const char *name)) \
+    X(228, Con_GetByte, uint8_t, (const char *name)) \
+    X(229, Con_GetString, const char *, (const char *name)) \
+    X(230, Con_SetInteger, void, (const char *name, int32_t value)) \
+    X(231, Con_SetFloat, void, (const char *name, float value)) \
     P(232, R_Reserved) \
     P(233, PG_SpawnDamageGenerators) \
     P(234, R_SetGameDataPath) \
