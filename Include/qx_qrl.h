@@ -201,22 +201,28 @@ enum QRLEnvMode {
 
 // --- The interface ----------------------------------------------------------
 // Slot, name, result and parameters of each function, in table order; slot
-// 18 is empty. Texture names are unsigned; 0 is never a valid name.
+// 18 is empty. Texture names are unsigned and 0 is never one: QR_Bind(0)
+// binds no texture and QR_DeleteTextures skips 0.
 //
 // QR_Init (width, height, bits, fullscreen) opens the frame on the window
 //   given by QR_SetInteger(QRL_WINDOW_HANDLE, SDL window id), which must be
 //   made with SDL_WINDOW_OPENGL; 1 on success, 0 with a message on stderr.
 //   The frame is width x height pixels kept off screen; QR_Show presents it
-//   scaled to the window and the frame stays as it was.
+//   scaled to the window and the frame stays as it was. The state starts as
+//   OpenGL's, with clockwise front faces and mode QRL_ENV_MODULATE.
+//   QR_Shutdown forgets everything but the window.
 // QR_Viewport, QR_Scissor and QR_Grab take window pixels with the origin at
 //   the top left; a scissor of width or height 0 switches it off. QR_Grab
 //   (x, y, width, height, QRL_RGB or QRL_RGBA, buffer) fills the buffer with
 //   the rectangle's rows from the bottom row up (the order of TGA files);
 //   1 when done, 0 for a rectangle outside the frame or a bad format.
 //   QR_ReadPixels is the same as QR_Grab.
-// QR_Begin(QRL_SEQUENCE) and its QR_End bracket the drawing of a frame; they
-//   do not nest, and other primitives are begun and ended inside. QR_End ends
-//   the open primitive, or the sequence when no primitive is open.
+// QR_Begin(QRL_SEQUENCE) and its QR_End bracket the drawing of a frame and
+//   change nothing themselves; they do not nest, and other primitives are
+//   begun and ended inside. QR_End ends the open primitive, or the sequence
+//   when no primitive is open.
+// QRL_POLY_COUNT counts per primitive: n / 3 for triangles, n - 2 for fans
+//   and strips, 2 per quad, none for lines.
 // QR_Ortho (left, top, right, bottom, near, far): y may grow downwards.
 // QR_TexImage (format, width, height, mipmap, pixels) uploads to the texture
 //   bound on the active unit. Sides are powers of two up to

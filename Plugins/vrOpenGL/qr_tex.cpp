@@ -193,7 +193,8 @@ int32_t QR_TexImage(int32_t format, int32_t width, int32_t height, int32_t mipma
         return 0;
     if (!QR_ValidUpload(width, height, mipmap))
         return 0;
-    while (glGetError() != GL_NO_ERROR) {
+    // Earlier errors are not this upload's (a lost context keeps reporting).
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
     }
     QRImage image =
         QR_ConvertPixels(*pixelFormat, width, height, static_cast<const uint8_t *>(pixels));

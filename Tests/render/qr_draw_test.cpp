@@ -14,13 +14,19 @@ static const QRLColor squareColours[4] = {
     {{0, 200, 0, 255}}, {{0, 200, 0, 255}}, {{0, 200, 0, 255}}, {{0, 200, 0, 255}}};
 static const uint32_t squareIndices[4] = {0, 1, 2, 3};
 
-TEST_F(QrDraw, DrawsElementsFromTheEngineArrays)
+// A black frame, the square's arrays on and the triangle count restarted.
+static void StartSquare(void)
 {
     qrl.QR_Color4ub(0, 0, 0, 255);
     qrl.QR_Clear(QRL_COLOR_BUFFER_BIT);
     qrl.QR_Arrays(squareVertices, squareColours, 0, nullptr, 0);
     qrl.QR_EnableArrays(1, 1, 0);
     qrl.QR_GetInteger(QRL_POLY_COUNT);
+}
+
+TEST_F(QrDraw, DrawsElementsFromTheEngineArrays)
+{
+    StartSquare();
     qrl.QR_DrawElements(QRL_TRIANGLE_FAN, 4, squareIndices);
     qrl.QR_DisableArrays(1, 1, -1);
     EXPECT_EQ(qrl.QR_GetInteger(QRL_POLY_COUNT), 2);
@@ -67,11 +73,7 @@ TEST_F(QrDraw, CoordinateArrayNFeedsUnitN)
 
 TEST_F(QrDraw, ArrayElementsInsideAPrimitive)
 {
-    qrl.QR_Color4ub(0, 0, 0, 255);
-    qrl.QR_Clear(QRL_COLOR_BUFFER_BIT);
-    qrl.QR_Arrays(squareVertices, squareColours, 0, nullptr, 0);
-    qrl.QR_EnableArrays(1, 1, 0);
-    qrl.QR_GetInteger(QRL_POLY_COUNT);
+    StartSquare();
     qrl.QR_Begin(QRL_TRIANGLE_STRIP);
     for (uint32_t index : {0u, 1u, 3u, 2u})
         qrl.QR_ArrayElement(static_cast<int32_t>(index));
