@@ -49,10 +49,7 @@ int32_t Dir_CleanPath(char *path)
     std::string clean(path);
     while (!clean.empty() && std::isspace((unsigned char)clean.back()))
         clean.pop_back();
-    for (char &c : clean) {
-        if (c == '\\')
-            c = '/';
-    }
+    Dir_ToBackslashes(clean.data());
     if (clean.empty() || clean.back() != '/')
         clean += '/';
     return Dir_Store(clean, path);
@@ -89,10 +86,7 @@ int32_t Dir_ToFullPath(char *path)
         full = std::string(current) + "/";
     }
     full += path;
-    for (char &c : full) {
-        if (c == '\\')
-            c = '/';
-    }
+    Dir_ToBackslashes(full.data());
     std::string result;
     for (const std::string &part : Dir_Components(full))
         result += "/" + part;

@@ -129,10 +129,7 @@ void F_AddDirec(const char *lumpName, const char *path)
     if (lumpDirecs.size() >= F_MAX_DIRECS)
         Con_Error("F_AddDirec: Not enough direcs (%s).\n", path);
     std::string target(path);
-    for (char &c : target) {
-        if (c == '\\')
-            c = '/';
-    }
+    Dir_ToBackslashes(target.data());
     char full[DIR_MAX_PATH];
     if (!F_DirecPathIsSafe(target.c_str())) {
         Con_Message("F_AddDirec: %s refused: it leaves the base and user directories.\n", path);

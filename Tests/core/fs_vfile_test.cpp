@@ -28,27 +28,18 @@ class VFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        testing::internal::CaptureStdout();
-        Z_Init(1 << 20);
-        std::memcpy(savedBase, qxBaseDir, sizeof(savedBase));
-        ASSERT_NE(getcwd(savedCwd, sizeof(savedCwd)), nullptr);
         base = temp.File("base");
         user = temp.File("user");
         ASSERT_EQ(mkdir(base.c_str(), 0777), 0);
         ASSERT_EQ(mkdir(user.c_str(), 0777), 0);
-        ASSERT_EQ(Util_SetBaseDir(base.c_str()), 1);
+        ASSERT_NE(getcwd(savedCwd, sizeof(savedCwd)), nullptr);
         ASSERT_EQ(chdir(user.c_str()), 0);
-        testing::internal::GetCapturedStdout();
+        sandbox.Begin(base);
     }
     void TearDown() override
     {
-        testing::internal::CaptureStdout();
-        W_Shutdown();
-        F_Shutdown();
-        Z_Shutdown();
-        testing::internal::GetCapturedStdout();
+        sandbox.End();
         ASSERT_EQ(chdir(savedCwd), 0);
-        std::memcpy(qxBaseDir, savedBase, sizeof(savedBase));
     }
 
     // A file under the base directory, its folders made.
@@ -72,8 +63,8 @@ protected:
     }
 
     TempDir temp;
+    FileLayerSandbox sandbox;
     std::string base, user;
-    char savedBase[UTIL_MAX_PATH];
     char savedCwd[4096];
     int wads = 0;
 };

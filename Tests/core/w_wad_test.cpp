@@ -25,23 +25,8 @@ namespace {
 // directory is emptied again afterwards.
 class WadTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        testing::internal::CaptureStdout();
-        Z_Init(4 << 20);
-        std::memcpy(savedBase, qxBaseDir, sizeof(savedBase));
-        ASSERT_EQ(Util_SetBaseDir(temp.path.c_str()), 1);
-        testing::internal::GetCapturedStdout();
-    }
-    void TearDown() override
-    {
-        testing::internal::CaptureStdout();
-        W_Shutdown();
-        F_Shutdown();
-        Z_Shutdown();
-        testing::internal::GetCapturedStdout();
-        std::memcpy(qxBaseDir, savedBase, sizeof(savedBase));
-    }
+    void SetUp() override { sandbox.Begin(temp.path); }
+    void TearDown() override { sandbox.End(); }
 
     std::string Write(const std::string &name, const char *id, const std::vector<WadLump> &lumps)
     {
@@ -67,8 +52,8 @@ protected:
     }
 
     TempDir temp;
+    FileLayerSandbox sandbox;
     std::string output;
-    char savedBase[UTIL_MAX_PATH];
 };
 
 std::string LumpName(int32_t lump)
