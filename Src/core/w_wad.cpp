@@ -323,11 +323,12 @@ static WadFile &W_NewRecord(const char *path, VirtualFile *file, const WadHeader
     return record;
 }
 
-static int32_t W_AddCompanion(const char *path, int32_t allowAgain)
+static void W_AddCompanion(const char *path, int32_t allowAgain)
 {
     std::string companion(path);
     companion.replace(companion.size() - 3, 3, "gwa");
-    return F_Exists(companion.c_str()) ? W_AddFile(companion.c_str(), allowAgain) : 1;
+    if (F_Exists(companion.c_str()))
+        W_AddFile(companion.c_str(), allowAgain);
 }
 
 static int32_t W_Refuse(VirtualFile *file, const char *path, const std::string &problem)
