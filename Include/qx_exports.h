@@ -10,6 +10,9 @@
 #define QX_EXPORTS_H
 
 #include "qx_types.h"
+#include "qx_action.h"
+#include "qx_console.h"
+#include "qx_defs.h"
 #include "qx_wad.h"
 #include <stdarg.h>
 
@@ -44,19 +47,19 @@
     X(28, Z_CheckHeap, void, (void)) \
     P(29, Con_Open) \
     P(30, Con_SetFont) \
-    P(31, Con_AddCommand) \
-    P(32, Con_AddVariable) \
-    P(33, Con_AddCommandList) \
-    P(34, Con_AddVariableList) \
-    P(35, Con_GetVariable) \
-    P(36, Con_SetString) \
+    X(31, Con_AddCommand, void, (const CCmd *command)) \
+    X(32, Con_AddVariable, void, (const CVar *variable)) \
+    X(33, Con_AddCommandList, void, (const CCmd *list)) \
+    X(34, Con_AddVariableList, void, (const CVar *list)) \
+    X(35, Con_GetVariable, CVar *, (const char *name)) \
+    X(36, Con_SetString, void, (const char *name, const char *text)) \
     X(37, Con_Printf, QX_PRINTF(1, 2) void, (const char *format, ...)) \
-    P(38, Con_FPrintf) \
-    P(39, Con_Execute) \
-    P(40, Con_Executef) \
+    X(38, Con_FPrintf, QX_PRINTF(2, 3) void, (uint32_t flags, const char *format, ...)) \
+    X(39, Con_Execute, int32_t, (const char *command, int32_t silent)) \
+    X(40, Con_Executef, QX_PRINTF(2, 3) int32_t, (int32_t silent, const char *format, ...)) \
     X(41, Con_Message, QX_PRINTF(1, 2) void, (const char *format, ...)) \
     X(42, Con_Error, QX_NORETURN QX_PRINTF(1, 2) void, (const char *format, ...)) \
-    P(43, Con_SetActionTable) \
+    X(43, Con_SetActionTable, ActionCommand *, (ActionCommand *table)) \
     P(44, B_EventBuilder) \
     P(45, B_EventsForCommand) \
     X(47, Sys_ClockTics, int32_t, (void)) \
@@ -118,7 +121,7 @@
     P(103, R_ClearRuntimeData) \
     P(104, GL_UseFog) \
     P(105, R_SkyLayerParams) \
-    P(106, QX_GetQRLProcAddress) \
+    X(106, QX_GetQRLProcAddress, void *, (const char *name)) \
     P(107, GL_DoUpdate) \
     P(108, GL_ChangeVideoMode) \
     P(109, GL_GrabScreen) \
@@ -167,45 +170,45 @@
     X(152, Arg_FindWithParams, int32_t, (const char *name, int32_t count)) \
     X(153, Arg_Present, int32_t, (const char *name)) \
     X(154, Arg_IsOption, int32_t, (int32_t index)) \
-    P(155, QEF_Init) \
-    P(156, QEF_Destroy) \
+    X(155, QEF_Init, void, (DefinitionDatabase *db)) \
+    X(156, QEF_Destroy, void, (DefinitionDatabase *db)) \
     P(157, QEF_ReadFile) \
-    P(159, QEF_AddFlag) \
-    P(160, QEF_AddThing) \
-    P(161, QEF_AddState) \
-    P(162, QEF_AddSprite) \
-    P(163, QEF_AddLight) \
-    P(164, QEF_AddModel) \
-    P(165, QEF_AddSound) \
-    P(166, QEF_AddMusic) \
-    P(167, QEF_AddMapInfo) \
-    P(168, QEF_AddText) \
-    P(169, QEF_AddTextureEnv) \
-    P(170, QEF_AddValue) \
-    P(171, QEF_AddDetail) \
-    P(172, QEF_AddGenerator) \
-    P(173, QEF_AddSectorType) \
-    P(174, QEF_AddLineType) \
-    P(176, QEF_RemoveFlag) \
-    P(177, QEF_RemoveThing) \
-    P(178, QEF_RemoveState) \
-    P(179, QEF_RemoveSprite) \
-    P(180, QEF_RemoveLight) \
-    P(181, QEF_RemoveModel) \
-    P(182, QEF_RemoveSound) \
-    P(183, QEF_RemoveMusic) \
-    P(184, QEF_RemoveMapInfo) \
-    P(185, QEF_RemoveText) \
-    P(186, QEF_RemoveTextureEnv) \
-    P(187, QEF_RemoveValue) \
-    P(188, QEF_RemoveDetail) \
-    P(189, QEF_RemoveGenerator) \
-    P(190, QEF_RemoveSectorType) \
-    P(191, QEF_RemoveLineType) \
-    P(192, QEF_NewEntries) \
-    P(193, QEF_NewEntry) \
-    P(194, QEF_DelEntry) \
-    P(195, QEF_DelArray) \
+    X(159, QEF_AddFlag, int32_t, (DefinitionDatabase *db, const char *id, uint32_t value)) \
+    X(160, QEF_AddThing, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(161, QEF_AddState, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(162, QEF_AddSprite, int32_t, (DefinitionDatabase *db, const char *name)) \
+    X(163, QEF_AddLight, int32_t, (DefinitionDatabase *db, const char *state)) \
+    X(164, QEF_AddModel, int32_t, (DefinitionDatabase *db, const char *sprite)) \
+    X(165, QEF_AddSound, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(166, QEF_AddMusic, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(167, QEF_AddMapInfo, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(168, QEF_AddText, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(169, QEF_AddTextureEnv, int32_t, (DefinitionDatabase *db, const char *id)) \
+    X(170, QEF_AddValue, int32_t, (DefinitionDatabase *db, const char *key)) \
+    X(171, QEF_AddDetail, int32_t, (DefinitionDatabase *db, const char *lump)) \
+    X(172, QEF_AddGenerator, int32_t, (DefinitionDatabase *db, const char *state)) \
+    X(173, QEF_AddSectorType, int32_t, (DefinitionDatabase *db, int32_t id)) \
+    X(174, QEF_AddLineType, int32_t, (DefinitionDatabase *db, int32_t id)) \
+    X(176, QEF_RemoveFlag, void, (DefinitionDatabase *db, int32_t index)) \
+    X(177, QEF_RemoveThing, void, (DefinitionDatabase *db, int32_t index)) \
+    X(178, QEF_RemoveState, void, (DefinitionDatabase *db, int32_t index)) \
+    X(179, QEF_RemoveSprite, void, (DefinitionDatabase *db, int32_t index)) \
+    X(180, QEF_RemoveLight, void, (DefinitionDatabase *db, int32_t index)) \
+    X(181, QEF_RemoveModel, void, (DefinitionDatabase *db, int32_t index)) \
+    X(182, QEF_RemoveSound, void, (DefinitionDatabase *db, int32_t index)) \
+    X(183, QEF_RemoveMusic, void, (DefinitionDatabase *db, int32_t index)) \
+    X(184, QEF_RemoveMapInfo, void, (DefinitionDatabase *db, int32_t index)) \
+    X(185, QEF_RemoveText, void, (DefinitionDatabase *db, int32_t index)) \
+    X(186, QEF_RemoveTextureEnv, void, (DefinitionDatabase *db, int32_t index)) \
+    X(187, QEF_RemoveValue, void, (DefinitionDatabase *db, int32_t index)) \
+    X(188, QEF_RemoveDetail, void, (DefinitionDatabase *db, int32_t index)) \
+    X(189, QEF_RemoveGenerator, void, (DefinitionDatabase *db, int32_t index)) \
+    X(190, QEF_RemoveSectorType, void, (DefinitionDatabase *db, int32_t index)) \
+    X(191, QEF_RemoveLineType, void, (DefinitionDatabase *db, int32_t index)) \
+    X(192, QEF_NewEntries, void *, (void **array, DefinitionCount *count, size_t elementSize, int32_t n)) \
+    X(193, QEF_NewEntry, void *, (void **array, DefinitionCount *count, size_t elementSize)) \
+    X(194, QEF_DelEntry, void, (int32_t index, void **array, DefinitionCount *count, size_t elementSize)) \
+    X(195, QEF_DelArray, void, (void **array, DefinitionCount *count)) \
     P(196, GL_SetPatch) \
     P(197, PCX_GetSize) \
     P(198, PCX_AllocLoad) \
@@ -236,12 +239,12 @@
     P(223, S_StopSound) \
     P(224, S_StartSoundAtVolume) \
     P(225, S_LevelChange) \
-    P(226, Con_GetInteger) \
-    P(227, Con_GetFloat) \
-    P(228, Con_GetByte) \
-    P(229, Con_GetString) \
-    P(230, Con_SetInteger) \
-    P(231, Con_SetFloat) \
+    X(226, Con_GetInteger, int32_t, (const char *name)) \
+    X(227, Con_GetFloat, float, (const char *name)) \
+    X(228, Con_GetByte, uint8_t, (const char *name)) \
+    X(229, Con_GetString, const char *, (const char *name)) \
+    X(230, Con_SetInteger, void, (const char *name, int32_t value)) \
+    X(231, Con_SetFloat, void, (const char *name, float value)) \
     P(232, R_Reserved) \
     P(233, PG_SpawnDamageGenerators) \
     P(234, R_SetGameDataPath) \

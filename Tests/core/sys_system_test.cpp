@@ -241,7 +241,7 @@ TEST(SignalsDeathTest, InterruptAndTerminationBecomeTheFatalError)
                 Sys_CheckPendingSignal();
                 std::exit(0);
             },
-            testing::ExitedWithCode(1), std::string("still running\n") + c.message);
+            testing::ExitedWithCode(1), std::string("still running\n.*") + c.message);
     }
 }
 

@@ -1,0 +1,287 @@
+// Console output: the 512-line text buffer, the print engine under every
+// print call, the message output file and the fatal-error path.
+#include "console/con_print.h"
+
+#include "console/con_var.h"
+#include "core/sys_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define CON_FORMAT_BUFFER_SIZE 65536
+#define CON_ERROR_MESSAGE_SIZE 256
+#define CON_ERROR_BOX_LINES 4
+
+uint8_t conDump = 1;
+int32_t conSilent;
+int32_t conScrollPos;
+
+static int32_t conInitialized;
+static int32_t conErrorInProgress;  // never cleared
+
+static std::vector<ConsoleLine> conLines;
+static int32_t conCurrentLine;
+static int32_t conLineLength = CON_DEFAULT_LINE_LENGTH;
+
+static FILE *conOutputFile;
+static std::string conOutputPath = CON_DEFAULT_OUTPUT_FILE;
+
+static const char conRulerText[] =
+    "----------------------------------------------------------------------\n";
+
+void Con_SetInitialized(void)
+{
+    conInitialized = 1;
+}
+
+int32_t Con_OpenOutputFile(const char *path)
+{
+    Con_CloseOutputFile();
+    if (!path)
+        return 0;
+    conOutputFile = std::fopen(path, "w");
+    if (!conOutputFile)
+        return 0;
+    std::setvbuf(conOutputFile, nullptr, _IONBF, 0);
+    conOutputPath = path;
+    return 1;
+}
+
+void Con_CloseOutputFile(void)
+{
+    if (conOutputFile)
+        std::fclose(conOutputFile);
+    conOutputFile = nullptr;
+}
+
+// Write errors are ignored: the log is a copy of what the console shows.
+static void ConLogText(const char *text)
+{
+    if (conOutputFile)
+        std::fputs(text, conOutputFile);
+}
+
+void Con_SetLineLength(int32_t length)
+{
+    conLineLength = std::clamp(length, 1, CON_MAX_LINE_LENGTH);
+}
+
+ConsoleLine *Con_GetBufferLine(int32_t index)
+{
+    if (index < 0)
+        return nullptr;
+    if ((size_t)index >= conLines.size())
+        conLines.resize((size_t)index + 1, ConsoleLine{0, nullptr, 0});
+    return &conLines[index];
+}
+
+int32_t Con_BufferLineCount(void)
+{
+    return (int32_t)conLines.size();
+}
+
+int32_t Con_CurrentBufferLine(void)
+{
+    return conCurrentLine;
+}
+
+// A text that would make the line longer than the line length is dropped.
+static void ConAppendToLine(ConsoleLine *line, const char *text, int32_t count)
+{
+    if (count <= 0 || line->len + count > conLineLength)
+        return;
+    char *grown = (char *)std::realloc(line->text, (size_t)(line->len + count + 1));
+    if (!grown)
+        return;
+    std::memcpy(grown + line->len, text, (size_t)count);
+    line->len += count;
+    grown[line->len] = 0;
+    line->text = grown;
+}
+
+static ConsoleLine *ConNextLine(uint32_t flags)
+{
+    ConsoleLine *line = Con_GetBufferLine(++conCurrentLine);
+    line->flags = flags;
+    return line;
+}
+
+static void ConFreeLine(ConsoleLine &line)
+{
+    std::free(line.text);
+    line = ConsoleLine{0, nullptr, 0};
+}
+
+// Drops the oldest lines beyond the maximum.
+static void ConTrimBuffer(void)
+{
+    if (conLines.size() <= CON_MAX_LINES)
+        return;
+    size_t excess = conLines.size() - CON_MAX_LINES;
+    std::for_each(conLines.begin(), conLines.begin() + excess, ConFreeLine);
+    conLines.erase(conLines.begin(), conLines.begin() + excess);
+    conCurrentLine = std::max<int32_t>(0, conCurrentLine - (int32_t)excess);
+}
+
+// A line feed, or a character that would overfill the line, closes the
+// current line; that character starts the next one.
+static void ConAddToBuffer(uint32_t flags, const char *text)
+{
+    ConsoleLine *line = Con_GetBufferLine(conCurrentLine);
+    line->flags = flags;
+    const char *start = text;
+    int32_t collected = 0;
+    for (const char *c = text; *c; c++) {
+        if (*c != '\n' && line->len + collected < conLineLength) {
+            collected++;
+            continue;
+        }
+        ConAppendToLine(line, start, collected);
+        line = ConNextLine(flags);
+        start = *c == '\n' ? c + 1 : c;
+        collected = *c == '\n' ? 0 : 1;
+    }
+    ConAppendToLine(line, start, collected);
+}
+
+void Con_Write(uint32_t flags, const char *format, va_list args)
+{
+    static char text[CON_FORMAT_BUFFER_SIZE];
+    if (flags & CLF_RULER) {
+        Con_AddRuler();
+        flags &= ~(uint32_t)CLF_RULER;
+    }
+    std::vsnprintf(text, sizeof(text), format, args);
+    if (conDump)
+        ConLogText(text);
+    // The startup message window, remote-console users and clients on a
+    // server, and the dedicated text console get their copies here once they
+    // exist; in dedicated mode nothing enters the buffer.
+    ConAddToBuffer(flags, text);
+    conScrollPos = 0;
+    ConTrimBuffer();
+}
+
+void Con_AddRuler(void)
+{
+    Con_GetBufferLine(conCurrentLine)->flags |= CLF_RULER;
+    ConNextLine(0);
+    ConTrimBuffer();
+    if (conDump)
+        ConLogText(conRulerText);
+    // In dedicated mode the same ruler goes to the text console.
+}
+
+void Con_ClearBuffer(void)
+{
+    std::for_each(conLines.begin(), conLines.end(), ConFreeLine);
+    std::vector<ConsoleLine>().swap(conLines);
+    conCurrentLine = 0;
+    conScrollPos = 0;
+}
+
+static int ConMayPrint(void)
+{
+    return conInitialized && !conSilent;
+}
+
+void Con_Printf(const char *format, ...)
+{
+    if (!ConMayPrint())
+        return;
+    va_list args;
+    va_start(args, format);
+    Con_Write(CLF_WHITE, format, args);
+    va_end(args);
+}
+
+void Con_FPrintf(uint32_t flags, const char *format, ...)
+{
+    if (!ConMayPrint())
+        return;
+    va_list args;
+    va_start(args, format);
+    Con_Write(flags, format, args);
+    va_end(args);
+}
+
+void Con_Message(const char *format, ...)
+{
+    static char text[CON_FORMAT_BUFFER_SIZE];
+    if (format && format[0]) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+        if (!conDump)
+            std::fputs(text, stdout);
+        Con_Printf("%s", text);
+    }
+    // The startup screen is redrawn and shown here once it exists.
+}
+
+// The four lines before the last, each with a line feed, a blank line and
+// the message.
+static std::string ConErrorBoxText(const char *message)
+{
+    std::string box;
+    int32_t count = Con_BufferLineCount();
+    for (int32_t i = count - CON_ERROR_BOX_LINES - 1; i < count - 1; i++) {
+        if (i < 0 || !conLines[i].text)
+            continue;
+        box += conLines[i].text;
+        box += '\n';
+    }
+    box += '\n';
+    box += message;
+    return box;
+}
+
+// A fatal error before the console exists, or during the handling of one.
+QX_NORETURN static void ConAbortError(const char *format, va_list args)
+{
+    char message[CON_ERROR_MESSAGE_SIZE];
+    ConLogText("Con_Error: Stack overflow imminent, aborting...\n");
+    std::vsnprintf(message, sizeof(message), format, args);
+    Sys_MessageBox(message, 1);
+    std::exit(1);
+}
+
+void Con_Error(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (!conInitialized || conErrorInProgress)
+        ConAbortError(format, args);
+    conErrorInProgress = 1;
+    // The current directory returns to the user directory here once the
+    // start-up records it.
+
+    char message[CON_ERROR_MESSAGE_SIZE];
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    ConLogText(message);
+    ConLogText("\n");
+    // Built before the console's shutdown frees the lines.
+    static std::string box;
+    box = ConErrorBoxText(message);
+
+    Sys_Shutdown();
+    // The bindings are cleared here once they exist.
+    Con_Shutdown();
+    // The desktop display mode is restored here once the graphics exist.
+    Sys_ShowCursor(1);
+    Sys_ShowCursor(1);
+    if (message[0])
+        Sys_MessageBox(box.c_str(), 1);
+    // The engine shutdown (subsystems, game and general plug-ins) runs here
+    // once it exists.
+    if (conOutputFile)
+        std::fflush(conOutputFile);
+    Sys_ShowFileInEditor(conOutputPath.c_str());
+    std::exit(1);
+}
