@@ -4,7 +4,6 @@
 
 #include "core/fs_dir.h"
 #include "core/m_args.h"
-#include "core/m_util.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 
