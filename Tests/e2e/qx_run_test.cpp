@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,11 +99,11 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
     EXPECT_NE(log.find("Con_Init: Initializing the console.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("IWAD identification"), std::string::npos) << log;
     EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
-    std::smatch tics;
-    ASSERT_TRUE(std::regex_search(log, tics, std::regex("explorer-tics : (\\d+)\n"))) << log;
+    size_t shown = log.find("explorer-tics : ");
+    ASSERT_NE(shown, std::string::npos) << log;
     // The delay runs on the real clock and the tics on the game clock; a
     // stall just before the end moves a few tics past the quit.
-    int count = std::stoi(tics[1]);
+    int count = std::atoi(log.c_str() + shown + std::strlen("explorer-tics : "));
     EXPECT_GE(count, 63);
     EXPECT_LE(count, 71);
     // The log is in the user directory, not where the program started. (The
@@ -131,21 +130,29 @@ TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
     while (std::getline(lines, line) && line.rfind("Lumps (", 0) != 0) {
     }
     ASSERT_EQ(line, "Lumps (" + std::to_string(entries.size()) + " total):");
-    const std::regex format("(\\d{4,}) - (.{8}) \\(hndl: (0x[0-9a-f]+), pos: (\\d+), size: (\\d+)\\)");
     std::string handle;
     for (size_t i = 0; i < entries.size(); i++) {
         ASSERT_TRUE(std::getline(lines, line)) << i;
-        std::smatch field;
-        ASSERT_TRUE(std::regex_match(line, field, format)) << line;
-        EXPECT_EQ(std::stoul(field[1]), i);
-        std::string name = field[2];
+        // "%04i - %-8s (hndl: %p, pos: %i, size: %i)"
+        char number[32], pointer[32] = "";
+        long position = -1, size = -1;
+        int end = 0;
+        std::snprintf(number, sizeof(number), "%04zu - ", i);
+        ASSERT_EQ(line.compare(0, 7, number), 0) << line;
+        ASSERT_GE(line.size(), 15u) << line;
+        std::string name = line.substr(7, 8);
+        ASSERT_EQ(std::sscanf(line.c_str() + 15, " (hndl: %31[^,], pos: %ld, size: %ld)%n", pointer,
+                              &position, &size, &end),
+                  3)
+            << line;
+        EXPECT_EQ(line.size(), 15u + end) << line;
         name.erase(name.find_last_not_of(' ') + 1);
         EXPECT_EQ(name, entries[i].name) << line;
-        EXPECT_EQ(std::stol(field[4]), entries[i].position) << line;
-        EXPECT_EQ(std::stol(field[5]), entries[i].size) << line;
+        EXPECT_EQ(position, entries[i].position) << line;
+        EXPECT_EQ(size, entries[i].size) << line;
         if (i == 0)
-            handle = field[3];
-        EXPECT_EQ(field[3], handle) << line;  // one file, one handle
+            handle = pointer;
+        EXPECT_EQ(pointer, handle) << line;  // one file, one handle
     }
 }
 
