@@ -31,8 +31,10 @@ void Ex_RegisterActions(void)
 void Ex_MakeTicCommand(void *ticCmd, float seconds)
 {
     ExplorerTicCmd cmd = {};
-    cmd.forwardMove = (int8_t)((actions[EXA_FORWARD].on - actions[EXA_BACKWARD].on) * EX_MOVE_SPEED);
-    cmd.angleTurn = (int16_t)((actions[EXA_LEFT].on - actions[EXA_RIGHT].on) * EX_TURN_SPEED);
+    int32_t forward = actions[EXA_FORWARD].on - actions[EXA_BACKWARD].on;
+    int32_t turn = actions[EXA_LEFT].on - actions[EXA_RIGHT].on;
+    cmd.forwardMove = (int8_t)(forward * EX_MOVE_SPEED);
+    cmd.angleTurn = (int16_t)(turn * EX_TURN_SPEED);
     cmd.buttons = actions[EXA_USE].on ? EXB_USE : 0;
     std::memcpy(ticCmd, &cmd, sizeof(cmd));
 }

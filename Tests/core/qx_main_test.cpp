@@ -226,7 +226,8 @@ TEST_F(GameLoading, EveryFailureHasItsTextAndMakesNoWindow)
          {"InitGameDLL: Loading of missing.so failed (",
           QX_BASE_DIR "/missing.so: cannot open shared object file"}},
         {{"-g", noEntry},
-         {"InitGameDLL: Failed to get proc address of GetGameAPI (", "undefined symbol: GetGameAPI"}},
+         {"InitGameDLL: Failed to get proc address of GetGameAPI (",
+          "undefined symbol: GetGameAPI"}},
         {{"-game", noTic}, {"InitGameDLL: The game " + noTic + " does not fill runTic.\n"}},
     };
     for (const Case &c : cases) {

@@ -50,8 +50,9 @@ EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &a
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int writeFlags = O_WRONLY | O_CREAT | O_TRUNC;
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), writeFlags, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), writeFlags, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
     EngineResult run;
@@ -89,9 +90,9 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
     // The variable shows the game's tic count just before the quit runs.
-    EngineResult run = RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path,
-                                    "-iwad", iwad, "-command", "after 70 explorer-tics",
-                                    "after 70 quit!"});
+    EngineResult run =
+        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
+                              iwad, "-command", "after 70 explorer-tics", "after 70 quit!"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GE(run.seconds, 2.0);  // 70 tics at 35 per second cannot take less
 
@@ -120,8 +121,8 @@ TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
     std::vector<WadEntryRead> entries;
     ASSERT_TRUE(Wad_ReadDirectory(iwad, id, entries));
     TempDir work;
-    EngineResult run = RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-iwad", iwad,
-                                    "-dumpwaddir"});
+    EngineResult run =
+        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-iwad", iwad, "-dumpwaddir"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("---End of lumps---"), std::string::npos) << run.err;
 
