@@ -3,7 +3,9 @@
 // start-ups (run in a child process) with a recording game and plug-ins.
 #include "core/qx_main.h"
 
+#include "console/con_exec.h"
 #include "console/con_print.h"
+#include "console/con_var.h"
 #include "core/fs_dir.h"
 #include "core/m_args.h"
 #include "core/qx_game.h"
@@ -259,6 +261,58 @@ TEST_F(GameLoading, ABareNameIsLookedForBesideTheProgram)
               std::string::npos);
 }
 
+TEST_F(GameLoading, TheStandInGameAnswersWhatTheEngineAsks)
+{
+    ASSERT_TRUE(Dir_OfFile(QX_BASE_DIR "/quellmar", &exeDir));
+    SetCommandLine({"quellmar", "-game", "explorer.so"});
+    ASSERT_EQ(InitGameDLL(), 1);
+    auto text = [](int32_t id) {
+        return std::string(reinterpret_cast<const char *>(gameLinks.getGameValue(id)));
+    };
+    EXPECT_EQ(text(GAME_VALUE_NAME), "Explorer");
+    EXPECT_EQ(text(GAME_VALUE_MODE), "explorer");
+    EXPECT_NE(text(GAME_VALUE_VERSION_TEXT).find("Explorer"), std::string::npos);
+    auto links =
+        reinterpret_cast<const char *const *>(gameLinks.getGameValue(GAME_VALUE_ACTION_LINKS));
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links[0], nullptr);  // an empty table of state actions, ended
+
+    gameLinks.startEarly();  // the actions and the tic count join the console
+    const size_t size = (size_t)gameLinks.ticCommandSize;
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> still(size, 0xAA), forward(size, 0xAA), merged(size, 0);
+    gameLinks.makeTicCommand(still.data(), 1.0f / 35);
+    ASSERT_EQ(Con_Execute("+forward", 0), 1);
+    gameLinks.makeTicCommand(forward.data(), 1.0f / 35);
+    EXPECT_NE(still, forward);
+    gameLinks.mergeTicCommand(merged.data(), forward.data());
+    EXPECT_EQ(merged, forward);  // merged into nothing, the command itself
+
+    // Packed: a 16-bit byte count and the command; unpacked: a 16-bit count.
+    const uint8_t *packed =
+        static_cast<uint8_t *>(gameLinks.playerNotify(0, PACK_COMMANDS, merged.data()));
+    uint16_t word;
+    std::memcpy(&word, packed, 2);
+    EXPECT_EQ(word, size);
+    std::vector<uint8_t> message(packed, packed + 2 + size);
+    const uint8_t *unpacked =
+        static_cast<uint8_t *>(gameLinks.playerNotify(0, UNPACK_COMMANDS, message.data()));
+    std::memcpy(&word, unpacked, 2);
+    EXPECT_EQ(word, 1);
+    EXPECT_EQ(std::vector<uint8_t>(unpacked + 2, unpacked + 2 + size), forward);
+
+    int32_t tics = Con_GetInteger("explorer-tics");
+    gameLinks.runTic();
+    gameLinks.runTic();
+    EXPECT_EQ(Con_GetInteger("explorer-tics"), tics + 2);
+
+    Con_SetActionTable(nullptr);  // the game's memory goes with it
+    Con_Shutdown();
+    testing::internal::CaptureStdout();
+    QX_Shutdown();
+    testing::internal::GetCapturedStdout();
+}
+
 // ---------------------------------------------------------------------------
 // The general plug-ins
 
@@ -444,6 +498,18 @@ TEST_F(StartupRun, DumpLumpOfAMissingLumpIsTheLookupsFatalError)
     EXPECT_EXIT(Start({"-dumplump", "NOPE"}), testing::ExitedWithCode(1),
                 "W_GetNumForName: NOPE not found!");
     EXPECT_FALSE(fs::exists(dir + "NOPE.dum"));
+}
+
+TEST_F(StartupRun, ArgumentsBecomeOneQuotedArgumentOfTheirCommand)
+{
+    EXPECT_EXIT(Start({"-playdemo", "demo; rec-mark", "-connect", "host\"; rec-mark",
+                       "-command", "after 1 quit!"}),
+                testing::ExitedWithCode(0), "");
+    std::string log = Log();
+    ExpectInOrder(log, {"rec-plugin b: hook 1\n", "connect: no such command or variable.\n",
+                        "playdemo: no such command or variable.\n"});
+    EXPECT_EQ(log.find("rec-game: command"), std::string::npos);  // no second command ran
+    EXPECT_EQ(log.find("playdemo:"), log.rfind("playdemo:"));     // once
 }
 
 TEST_F(StartupRun, ATerminationSignalEndsTheLoopThroughTheFatalError)
