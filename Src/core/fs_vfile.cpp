@@ -5,6 +5,7 @@
 
 #include "core/fs_dir.h"
 #include "core/fs_vmap.h"
+#include "core/fs_zip.h"
 #include "core/z_zone.h"
 
 #include <sys/stat.h>
@@ -117,6 +118,24 @@ static VirtualFile *F_OpenLump(const char *lumpName, const char *mode)
     return file;
 }
 
+// A copy of the package entry in memory; null when it cannot be read.
+static VirtualFile *F_OpenPackageEntry(int32_t entry, const char *mode)
+{
+    VirtualFile *file = F_NewHandle();
+    file->flags = VF_OPEN;
+    file->lastModified = Zip_EntryTime(entry);
+    if (F_HasMode(mode, 'x'))
+        return file;
+    int32_t size = Zip_EntrySize(entry);
+    file->data = (uint8_t *)std::malloc(size ? (size_t)size : 1);
+    if (!file->data || Zip_Read(entry, file->data) != size) {
+        F_Close(file);
+        return nullptr;
+    }
+    file->size = size;
+    return file;
+}
+
 VirtualFile *F_Open(const char *path, const char *mode)
 {
     char full[DIR_MAX_PATH];
@@ -125,7 +144,9 @@ VirtualFile *F_Open(const char *path, const char *mode)
     if (!path || !Dir_MakeFullPath(path, full))
         return nullptr;
     if (!F_HasMode(mode, 'f')) {
-        // Package entries of the full path come first here, with the package layer.
+        int32_t entry = Zip_Find(full);
+        if (entry)
+            return F_OpenPackageEntry(entry, mode);
         const char *lumpName = F_DirecLumpName(full);
         if (lumpName)
             return F_OpenLump(lumpName, mode);
