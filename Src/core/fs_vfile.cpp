@@ -97,15 +97,22 @@ static VirtualFile *F_OpenFile(const char *path, const char *mode)
     return file;
 }
 
+// An open handle for contents in memory, which the caller fills.
+static VirtualFile *F_NewMemoryFile(time_t lastModified)
+{
+    VirtualFile *file = F_NewHandle();
+    file->flags = VF_OPEN;
+    file->lastModified = lastModified;
+    return file;
+}
+
 // A copy of the lump in memory; null when the lump is missing.
 static VirtualFile *F_OpenLump(const char *lumpName, const char *mode)
 {
     int32_t lump = W_CheckNumForName(lumpName);
     if (lump < 0)
         return nullptr;
-    VirtualFile *file = F_NewHandle();
-    file->flags = VF_OPEN;
-    file->lastModified = time(nullptr);
+    VirtualFile *file = F_NewMemoryFile(time(nullptr));
     if (F_HasMode(mode, 'x'))
         return file;
     int32_t size = W_LumpLength(lump);
@@ -121,9 +128,7 @@ static VirtualFile *F_OpenLump(const char *lumpName, const char *mode)
 // A copy of the package entry in memory; null when it cannot be read.
 static VirtualFile *F_OpenPackageEntry(int32_t entry, const char *mode)
 {
-    VirtualFile *file = F_NewHandle();
-    file->flags = VF_OPEN;
-    file->lastModified = Zip_EntryTime(entry);
+    VirtualFile *file = F_NewMemoryFile(Zip_EntryTime(entry));
     if (F_HasMode(mode, 'x'))
         return file;
     int32_t size = Zip_EntrySize(entry);

@@ -115,6 +115,13 @@ std::string Repeated(const std::string &piece, int times)
 
 typedef std::function<void(std::vector<uint8_t> &, const PkgLayout &)> PkgPatch;
 
+// A package damaged by patch and what is expected to be said about it.
+struct PatchCase {
+    const char *what;
+    PkgPatch patch;
+    const char *message;
+};
+
 } // namespace
 
 TEST_F(ZipTest, EntryPathsMapUnderTheEngineFolders)
@@ -280,11 +287,7 @@ TEST_F(ZipTest, EndRecordIsSearchedUpTo2047BytesFromTheEnd)
 TEST_F(ZipTest, UnsupportedPackagesAreFatal)
 {
     std::vector<PkgEntry> entries = {{"a.txt", "aaa"}, {"b.txt", "bbb", true}};
-    struct Case {
-        const char *name;
-        PkgPatch patch;
-        const char *message;
-    } cases[] = {
+    PatchCase cases[] = {
         {"text.zip", [](std::vector<uint8_t> &b, const PkgLayout &) { b.assign(40, 'x'); },
          "Zip_Open: text.zip: Central directory not found."},
         {"tiny.zip", [](std::vector<uint8_t> &b, const PkgLayout &) { b.resize(21); },
@@ -301,12 +304,12 @@ TEST_F(ZipTest, UnsupportedPackagesAreFatal)
          [](std::vector<uint8_t> &b, const PkgLayout &at) { Pkg_Put16(b, at.central[0] + PKG_CENTRAL_FLAGS, 1); },
          "Zip_Open: secret.zip: 'a.txt' is encrypted.\n  Encryption is not supported."},
     };
-    for (const Case &c : cases) {
+    for (const PatchCase &c : cases) {
         PkgLayout layout;
         std::vector<uint8_t> bytes = Pkg_Build(entries, "", &layout);
         c.patch(bytes, layout);
-        std::string path = Write(c.name, bytes);
-        EXPECT_DEATH(Add(path), c.message) << c.name;
+        std::string path = Write(c.what, bytes);
+        EXPECT_DEATH(Add(path), c.message) << c.what;
     }
 }
 
@@ -316,11 +319,7 @@ TEST_F(ZipTest, DamagedDirectoriesRefuseThePackage)
 {
     ASSERT_EQ(Add(Write("good.pk3", Pkg_Build({{"keep.txt", "kept"}}))), 1);
     std::vector<PkgEntry> entries = {{"first.txt", "first"}, {"second.txt", Repeated("s", 50), true}};
-    struct Case {
-        const char *what;
-        PkgPatch patch;
-        const char *message;
-    } cases[] = {
+    PatchCase cases[] = {
         {"directory offset past the end",
          [](std::vector<uint8_t> &b, const PkgLayout &at) { Pkg_Put32(b, at.end + PKG_END_DIRECTORY_OFFSET, 0xFFFFFF00u); },
          "the central directory lies outside the file"},
@@ -348,7 +347,7 @@ TEST_F(ZipTest, DamagedDirectoriesRefuseThePackage)
          },
          "the central directory is damaged at entry 1"},
     };
-    for (const Case &c : cases) {
+    for (const PatchCase &c : cases) {
         PkgLayout layout;
         std::vector<uint8_t> bytes = Pkg_Build(entries, "", &layout);
         c.patch(bytes, layout);
@@ -421,11 +420,7 @@ TEST_F(ZipTest, EntriesThatCannotBeReadFailToOpen)
             Pkg_Put32(b, at.central[0] + field, (uint32_t)(Wad_GetInt32(b, at.central[0] + field) + change));
         };
     };
-    struct Case {
-        const char *what;
-        PkgPatch patch;
-        const char *message;
-    } cases[] = {
+    PatchCase cases[] = {
         {"bad deflate data",
          [](std::vector<uint8_t> &b, const PkgLayout &at) {
              for (size_t i = at.data[0]; i < at.data[0] + 8; i++)
@@ -437,7 +432,7 @@ TEST_F(ZipTest, EntriesThatCannotBeReadFailToOpen)
         {"compressed data cut short", central32(PKG_CENTRAL_COMPRESSED, -10),
          "Zip_Inflate: Failure due to zlib error."},
     };
-    for (const Case &c : cases) {
+    for (const PatchCase &c : cases) {
         PkgLayout layout;
         std::vector<uint8_t> bytes = Pkg_Build({{"bad.txt", text, true}, {"fine.txt", "fine"}}, "", &layout);
         c.patch(bytes, layout);
