@@ -10,8 +10,10 @@
 #include "console/con_print.h"
 #include "console/con_var.h"
 #include "core/fs_dir.h"
+#include "core/fs_find.h"
 #include "core/fs_vfile.h"
 #include "core/fs_vmap.h"
+#include "core/fs_zip.h"
 #include "core/m_args.h"
 #include "core/m_fixed.h"
 #include "core/m_util.h"
@@ -21,6 +23,7 @@
 #include "core/sys_system.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
+#include "render/r_data.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -182,6 +185,47 @@ void QX_SetDefsFile(const char *name)
 {
     if (name && !QX_CopyPath(defsFileName, std::string(qxBaseDir) + "Defs/" + name))
         Con_Message("QX_SetDefsFile: The name is too long.\n");
+}
+
+// ---------------------------------------------------------------------------
+// The Auto folders
+
+// The mapped folders are searched with the data path's own Auto folder.
+static void QX_MapAutoDirs(void)
+{
+    F_AddMapping("Auto", (std::string(R_GetDataPath()) + "Auto").c_str());
+    // The definitions Auto folder (Def_GetAutoPath) is mapped here once the
+    // definitions module exists.
+}
+
+struct AutoLoadState {
+    int32_t mode;    // 0: into the start-up list; 1: loaded now
+    int32_t loaded;  // files mode 1 loaded
+};
+
+static int32_t QX_AutoLoadFile(const char *path, int32_t kind, void *parameter)
+{
+    AutoLoadState *state = static_cast<AutoLoadState *>(parameter);
+    if (kind == 1)
+        return 1;  // a folder
+    if (state->mode == 0)
+        QX_AddStartupFile(path);
+    else if (W_AddFile(path, 0))
+        state->loaded++;
+    return 1;
+}
+
+// The data path's Auto folder, by extension: the files join the start-up
+// list (mode 0) or are loaded (mode 1). The number mode 1 loaded.
+static int32_t QX_AutoLoad(int32_t mode)
+{
+    static const char *const extensions[] = {"wad", "lmp", "pk3", "zip"};
+    AutoLoadState state = {mode, 0};
+    for (const char *extension : extensions) {
+        std::string pattern = std::string(R_GetDataPath()) + "Auto/*." + extension;
+        F_FindFiles(pattern.c_str(), &state, QX_AutoLoadFile);
+    }
+    return state.loaded;
 }
 
 // ---------------------------------------------------------------------------
@@ -358,6 +402,12 @@ int32_t QX_RegisterWindowClass(void)
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+// The game's mode text, for the data paths.
+static const char *QX_GameMode(void)
+{
+    return reinterpret_cast<const char *>(gameLinks.getGameValue(GAME_VALUE_MODE));
+}
+
 void QX_WindowTitle(char *buffer, size_t size)
 {
     const char *name = reinterpret_cast<const char *>(gameLinks.getGameValue(GAME_VALUE_NAME));
@@ -472,12 +522,14 @@ static void QX_LoadStartupFiles(void)
     QX_AddStartupFileList(Con_GetString("file-startup"));
     QX_ParseStartupOptions(1);
     Con_Message("W_Init: Init WADfiles.\n");
-    // QX_AutoLoad (0) adds the Auto folder's files here once the data
-    // paths exist.
+    QX_AutoLoad(0);
     W_InitMultipleFiles(startupFiles, iwadList);
     F_ReadDirecLumps();
-    // The autoload rounds (QX_AutoLoad (1) until it loads nothing new) run
-    // here once the data paths exist.
+    // Packages may bring more files into the Auto folders.
+    while (int32_t loaded = QX_AutoLoad(1)) {
+        if (verbose >= 1)
+            Con_Message("Autoload round completed with %i new files.\n", loaded);
+    }
     W_EndStartup();
     if (verbose >= 1)
         W_PrintLoadedMaps();
@@ -528,14 +580,15 @@ static void QX_StartConsole(int32_t userDirFound)
     // QX_DefaultKeyMap runs here once the key maps exist.
     QX_CallHooks(HOOK_STARTUP, 0, nullptr);
     QX_AddStartupFile(QX_ENGINE_DATA_FILE);
-    // R_InitDataPaths runs here once the data paths exist.
+    R_SetGameModeSource(QX_GameMode);
+    R_InitDataPaths();
     QX_CopyPath(configFileName, QX_DEFAULT_CONFIG_FILE);
     QX_SetDefsFile("Quellmar.qef");
     if (!userDirFound)
         Con_Message("--(!)-- User directory not found (check -userdir).\n");
     Util_InitAtanTable();
-    // Zip_Init and Def_Init run here once the packages and the definitions
-    // module exist.
+    Zip_Init();
+    // Def_Init runs here once the definitions module exists.
 }
 
 static void QX_EnterMode(void)
@@ -551,8 +604,8 @@ static void QX_EnterMode(void)
     noVideo = Arg_Present("-novideo") || isDedicated;
     if (gameLinks.startEarly)
         gameLinks.startEarly();
-    // QX_MapAutoDirs and Net_Init run here once the data paths, the
-    // definitions module and the network exist.
+    QX_MapAutoDirs();
+    // Net_Init runs here once the network exists.
     Sys_HideCursorIfFullscreen();
 }
 
@@ -638,9 +691,10 @@ void Sys_Quit(void)
 
 void QX_ShutdownSubsystems(void)
 {
-    // QH_Shutdown, Zip_Shutdown and SW_Close run here once the help texts,
-    // the packages and the startup message window exist. This host has no
-    // system-keys switch to turn back on.
+    // QH_Shutdown runs here once the help texts exist.
+    Zip_Shutdown();
+    // SW_Close runs here once the startup message window exists. This host
+    // has no system-keys switch to turn back on.
     // Demo_StopRecording for every player, Sv_Shutdown, R_Shutdown, the
     // lobby's shutdown hook and Def_Destroy run here once the demos, the
     // server, the refresh, the lobby and the definitions module exist.

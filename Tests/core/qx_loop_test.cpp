@@ -131,7 +131,7 @@ TEST_F(LoopTest, ElapsedTimeBecomesStepsOfAtMostATicAndGameTics)
         {"0.1 s: three whole steps and a rest", 0, 100, 3, 0.5f},
         {"0.1 s with 15 ms held in the timer: a fourth tic", 15, 100, 4, 0.025f},
         {"less than a tic", 0, 10, 0, 0.35f},
-        {"exactly one tic", 0, 1000 / 35 + 1, 1, 0.015f},
+        {"just over one tic", 0, 29, 1, 0.015f},
         {"one second and a bit", 0, 1001, 35, 0.035f},
         {"a long stall is not clamped", 0, 60001, 2100, 0.035f},
         {"no time at all", 0, 0, 0, 0.0f},

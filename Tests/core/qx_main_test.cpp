@@ -10,6 +10,7 @@
 #include "core/m_args.h"
 #include "core/qx_game.h"
 #include "fixtures/wad_builder.h"
+#include "fixtures/zip_builder.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -470,6 +471,23 @@ TEST_F(StartupRun, TheBaseDirectoryAndTheMessageFileFollowTheirOptions)
     // data file is found there (and shown without the base directory).
     EXPECT_NE(log.find("W_AddFile: Data/Quellmar.wad\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+TEST_F(StartupRun, AutoFolderFilesComeLastAndPackagesBringRounds)
+{
+    fs::create_directories(dir + "Data/Auto");
+    Wad_Write(dir + "Data/Auto/auto.wad", "PWAD", {{"AUTO1", "a"}});
+    std::vector<uint8_t> inner = Wad_Build("PWAD", {{"INNER", "i"}});
+    Pkg_Write(dir + "Data/Auto/pack.pk3", {{"inner.wad", std::string(inner.begin(), inner.end())}});
+    EXPECT_EXIT(Start({"-v", "-file", "extra.wad", "-command", "after 1 quit!"}),
+                testing::ExitedWithCode(0), "");
+    std::string log = Log();
+    ExpectInOrder(log, {"W_AddFile: tiny.wad\n", "W_AddFile: extra.wad\n",
+                        "W_AddFile: Data/Auto/auto.wad\n", "W_AddFile: Data/Auto/pack.pk3\n",
+                        "W_AddFile: Data/Auto/inner.wad\n",
+                        "Autoload round completed with 1 new files.\n",
+                        "rec-game: stateChanged 51\n"});
+    EXPECT_EQ(log.find("Autoload round", log.find("Autoload round") + 1), std::string::npos);
 }
 
 TEST_F(StartupRun, AMissingUserDirectoryIsReportedAndTheRunGoesOn)
