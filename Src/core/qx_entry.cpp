@@ -10,7 +10,7 @@ int main(int argc, char **argv)
 {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) {
+    if (length <= 0 || length >= (ssize_t)sizeof(path) - 1) {
         std::fprintf(stderr, "The program's path cannot be read.\n");
         return 1;
     }

@@ -88,13 +88,13 @@ void QX_FillEngineLinks(EngineLinks *links)
     // reject matrix and the polyobjects are filled in here once they exist.
 }
 
-void QX_ExchangeLinks(GetGameAPIFunc getGameAPI)
+int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI)
 {
     QX_FillEngineLinks(&engineLinks);
     std::memset(&gameLinks, 0, sizeof(gameLinks));
     const GameLinks *theirs = getGameAPI ? getGameAPI(&engineLinks) : nullptr;
     if (!theirs)
-        return;
+        return 0;
     size_t copied = std::min<size_t>(theirs->size, sizeof(gameLinks));
     std::memcpy(&gameLinks, theirs, copied);
     // A size that ends inside a slot would leave half an address there.
@@ -102,6 +102,7 @@ void QX_ExchangeLinks(GetGameAPIFunc getGameAPI)
         if (slot.offset + slot.width > copied)
             std::memset(reinterpret_cast<unsigned char *>(&gameLinks) + slot.offset, 0, slot.width);
     }
+    return 1;
 }
 
 const char *QX_MissingGameFunction(void)

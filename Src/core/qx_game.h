@@ -24,8 +24,8 @@ void QX_FillEngineLinks(EngineLinks *links);
 
 // Fills engineLinks, calls the game's entry point with it and keeps the
 // first size bytes of the returned record in gameLinks (whole slots only;
-// the rest stays null). A null record leaves every slot null.
-void QX_ExchangeLinks(GetGameAPIFunc getGameAPI);
+// the rest stays null). 0 when the game gave no record: every slot is null.
+int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI);
 
 // The name of the first slot that the engine calls without a null test and
 // the game left null; null when every one is there.

@@ -120,8 +120,9 @@ int32_t QX_GetOption(const char *name, const char **value)
 // The argument after the option, or null when the option is absent or last.
 static const char *QX_OptionArgument(const char *name)
 {
-    int32_t at = Arg_FindWithParams(name, 1);
-    return at ? Argv(at + 1) : nullptr;
+    const char *value = nullptr;
+    QX_GetOption(name, &value);
+    return value;
 }
 
 // Runs "command "argument"" with the argument quoted, so that it stays one
@@ -345,7 +346,10 @@ int32_t InitGameDLL(void)
                       why ? why : "null");
         return 0;
     }
-    QX_ExchangeLinks(reinterpret_cast<GetGameAPIFunc>(entry));
+    if (!QX_ExchangeLinks(reinterpret_cast<GetGameAPIFunc>(entry))) {
+        QX_MessageBox(1, "InitGameDLL: GetGameAPI of %s gave no record.\n", name);
+        return 0;
+    }
     if (const char *missing = QX_MissingGameFunction()) {
         QX_MessageBox(1, "InitGameDLL: The game %s does not fill %s.\n", name, missing);
         return 0;

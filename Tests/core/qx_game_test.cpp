@@ -101,7 +101,7 @@ protected:
 TEST_F(GameLinksTest, TheGameGetsTheEngineRecord)
 {
     returned = MakeFullRecord(sizeof(GameLinks));
-    QX_ExchangeLinks(ReturnRecord);
+    EXPECT_EQ(QX_ExchangeLinks(ReturnRecord), 1);
     ASSERT_EQ(passedLinks, &engineLinks);
     EXPECT_EQ(engineLinks.size, (int32_t)sizeof(EngineLinks));
     EXPECT_EQ(engineLinks.version, ENGINE_VERSION_NUMBER);
@@ -154,7 +154,7 @@ TEST_F(GameLinksTest, AShortRecordLeavesTheLaterSlotsNull)
 TEST_F(GameLinksTest, ANullRecordLeavesEverySlotNull)
 {
     std::memset(&gameLinks, 0x55, sizeof(gameLinks));
-    QX_ExchangeLinks(ReturnNull);
+    EXPECT_EQ(QX_ExchangeLinks(ReturnNull), 0);
     EXPECT_TRUE(BytesAreZero(&gameLinks, sizeof(gameLinks)));
     EXPECT_STREQ(QX_MissingGameFunction(), "stateChanged");
 }
