@@ -5,6 +5,7 @@
 
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
+#include "core/w_wad.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,6 +125,11 @@ static intptr_t QX_GameTic(void)
     return (int32_t)(sysTime * 35);
 }
 
+static intptr_t QX_LumpCount(void)
+{
+    return W_NumLumps();
+}
+
 static intptr_t QX_QueryResult(void)
 {
     return queryResult;
@@ -195,7 +201,7 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_DEMO_PLAYBACK: demos
     EV_ABSENT,                   // EV_SOUND_DEF_COUNT: definitions module
     EV_ABSENT,                   // EV_MUSIC_DEF_COUNT: definitions module
-    EV_ABSENT,                   // EV_LUMP_COUNT: lump directory
+    EV_COMPUTED(QX_LumpCount),   // EV_LUMP_COUNT
     EV_READ_WRITE(&gameWord),    // EV_GAME_WORD
     EV_ABSENT,                   // EV_WEAPON_OFFSET_X: masked objects
     EV_ABSENT,                   // EV_WEAPON_OFFSET_Y: masked objects

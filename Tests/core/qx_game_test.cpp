@@ -5,6 +5,7 @@
 
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
+#include "core/w_wad.h"
 
 #include <gtest/gtest.h>
 
@@ -428,6 +429,7 @@ TEST_F(EngineValueTest, SpecialValuesAndTheirAddresses)
     EXPECT_EQ(QX_GetInteger(EV_MAP_MUSIC), -1);  // no map info
     EXPECT_EQ(QX_GetVariable(EV_MAP_MUSIC), nullptr);
     EXPECT_EQ(QX_GetInteger(EV_QUERY_RESULT), 0);
+    EXPECT_EQ(QX_GetInteger(EV_LUMP_COUNT), W_NumLumps());
 }
 
 TEST_F(EngineValueTest, PlayersZeroToFifteenOnly)

@@ -371,6 +371,23 @@ TEST_F(PluginLoading, ABrokenLibraryIsReportedAndTheOthersStillLoad)
     EXPECT_EQ(LoadOrder(), "b");
 }
 
+TEST_F(PluginLoading, ThirtyTwoLoadAndMoreAreRefused)
+{
+    for (int i = 0; i <= QX_MAX_PLUGINS; i++) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "qp%02d.so", i);
+        Copy("qprecord_a.so", name);
+    }
+    ASSERT_TRUE(Dir_OfFile((dir / "quellmar").c_str(), &exeDir));
+    testing::internal::CaptureStderr();
+    QX_LoadPlugins();
+    std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_NE(text.find("QX_LoadPlugin: No room for " + (dir / "qp32.so").string()),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("qp31.so"), std::string::npos) << text;
+}
+
 TEST_F(PluginLoading, TheShutdownFreesThePluginsAndTheirHooks)
 {
     Copy("qprecord_a.so", "qpa.so");
