@@ -16,7 +16,6 @@
 #include "core/fs_zip.h"
 #include "core/m_args.h"
 #include "core/m_fixed.h"
-#include "core/m_util.h"
 #include "core/qx_game.h"
 #include "core/qx_loop.h"
 #include "core/qx_version.h"
