@@ -1,5 +1,5 @@
-// The console's start: its state set up, and the variables and commands of
-// the console and of the modules registered, with the console's own commands.
+// The console's start: its state set up, the central command and variable
+// tables registered in their fixed order, then each module's own.
 #ifndef CON_MAIN_H
 #define CON_MAIN_H
 
@@ -8,10 +8,12 @@
 // Called once by the engine main before anything prints.
 void Con_Init(void);
 
-// `after` (tics) (command): runs the command tics / 35 seconds later.
-int32_t CCmdAfter(int32_t argc, char **argv);
+// Variables whose value is a secret: never written to a config file,
+// listed or echoed with their value. Case-insensitive.
+int32_t Con_IsSecretVariable(const char *name);
 
-// `quit!`: the normal quit, at once.
-int32_t CCmdQuit(int32_t argc, char **argv);
+// Con_PrintCVar for listings: a secret's value, when it has one, shows as
+// "****".
+void Con_PrintListedCVar(const CVar *var, const char *prefix);
 
 #endif

@@ -40,7 +40,6 @@
 #include <string>
 #include <vector>
 
-#define QX_EXECUTABLE_VERSION "Version 1.9.0-beta3 Oct 16 2005 (QRL)"
 #define QX_DEFAULT_OUTPUT_FILE "Quellmar.out"
 #define QX_WINDOW_WIDTH 640
 #define QX_WINDOW_HEIGHT 480

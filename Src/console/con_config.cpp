@@ -1,0 +1,276 @@
+// Config files: console-command files read line by line, and the config
+// file written with every variable, binding and alias.
+#include "console/con_config.h"
+
+#include "console/con_bind.h"
+#include "console/con_cmds.h"
+#include "console/con_exec.h"
+#include "console/con_main.h"
+#include "console/con_print.h"
+#include "console/con_var.h"
+#include "core/fs_dir.h"
+#include "core/fs_vfile.h"
+#include "core/m_path.h"
+#include "core/m_util.h"
+#include "core/qx_main.h"
+#include "core/qx_version.h"
+
+#include <cstring>
+#include <vector>
+
+static const char *const configHeader =
+    "# This configuration file is generated automatically. Each line is a\n"
+    "# console command. Lines beginning with # are comments. Use autoexec.cfg\n"
+    "# for your own startup commands.\n\n";
+
+// --- Reading ----------------------------------------------------------------
+
+// The whole contents of an open file.
+static std::vector<char> ConReadAll(VirtualFile *file)
+{
+    std::vector<char> contents;
+    char block[4096];
+    while (size_t count = F_Read(block, sizeof(block), file))
+        contents.insert(contents.end(), block, block + count);
+    return contents;
+}
+
+// The next line from at: up to a line feed or the end, carriage returns
+// and NUL bytes dropped, at most CON_CONFIG_LINE_MAX characters. Returns
+// where the next line begins.
+static size_t ConNextLine(const std::vector<char> &text, size_t at, std::string &line)
+{
+    line.clear();
+    while (at < text.size() && line.size() < CON_CONFIG_LINE_MAX) {
+        char c = text[at++];
+        if (c == '\n')
+            break;
+        if (c != '\r' && c != 0)
+            line += c;
+    }
+    return at;
+}
+
+// Commands of a file that a data file stands in for (a package entry or a
+// redirected lump) run with the trust of data.
+static CmdOrigin ConFileOrigin(const VirtualFile *file)
+{
+    return (file->flags & VF_REAL) ? CMDO_USER : CMDO_DATA;
+}
+
+int32_t Con_ParseCommands(const char *fileName, int32_t def)
+{
+    if (def && std::strcmp(fileName, configFileName))
+        QX_SetConfigFile(fileName);
+    // The user's own config file is always a real file.
+    VirtualFile *file = F_Open(fileName, def ? "rtf" : "rt");
+    if (!file)
+        return 0;
+    if (verbose >= 1)
+        Con_Printf("Con_ParseCommands: %s (def:%i)\n", fileName, def);
+    CmdOrigin origin = ConFileOrigin(file);
+    std::vector<char> text = ConReadAll(file);
+    F_Close(file);
+    std::string line;
+    size_t at = 0;
+    for (int32_t number = 1;; number++) {
+        at = ConNextLine(text, at, line);
+        if (!Util_IsCommentLine(line.c_str()) && !Con_ExecuteFrom(origin, line.c_str(), def)) {
+            Con_Message("%s(%d): error executing command\n  \"%s\"\n", fileName, number,
+                        line.c_str());
+        }
+        if (at >= text.size())
+            break;
+    }
+    return 1;
+}
+
+// --- Writing ----------------------------------------------------------------
+
+// In double quotes, with '"' and '\' escaped, and line feeds and carriage
+// returns written as \n and \r so that the text stays on its line.
+static void ConAppendQuoted(std::string &out, const char *text)
+{
+    out += '"';
+    for (const char *c = text; *c; c++) {
+        if (*c == '\n')
+            out += "\\n";
+        else if (*c == '\r')
+            out += "\\r";
+        else if (*c == '"' || *c == '\\')
+            out += {'\\', *c};
+        else
+            out += *c;
+    }
+    out += '"';
+}
+
+// A word outside quotes: the characters the tokenizer gives a meaning
+// to are escaped.
+static void ConAppendWord(std::string &out, const char *word)
+{
+    for (const char *c = word; *c; c++) {
+        if (std::strchr("\"\\{}", *c))
+            out += '\\';
+        out += *c;
+    }
+}
+
+static void ConAppendHelpLines(std::string &out, const char *help)
+{
+    while (*help) {
+        size_t length = std::strcspn(help, "\n");
+        if (length)
+            out.append("# ").append(help, length).append("\n");
+        help += length;
+        if (*help)
+            help++;
+    }
+}
+
+static void ConAppendValue(std::string &out, const CVar *var)
+{
+    char number[32];
+    switch (var->type) {
+    case CVT_BYTE:
+        std::snprintf(number, sizeof(number), "%d", *(uint8_t *)var->variable);
+        out += number;
+        break;
+    case CVT_INT:
+        std::snprintf(number, sizeof(number), "%d", *(int32_t *)var->variable);
+        out += number;
+        break;
+    case CVT_FLOAT: out += Con_FloatText(*(float *)var->variable); break;
+    case CVT_CHARPTR: ConAppendQuoted(out, Con_GetString(var->name)); break;
+    default: break;
+    }
+}
+
+// A secret is never written: the file is readable by anyone who can read
+// the user's directory.
+static int ConIsWritten(const CVar *var)
+{
+    return var->type != CVT_NULL && !(var->flags & CVF_NO_WRITE) &&
+           !Con_IsSecretVariable(var->name);
+}
+
+static void ConAppendVariables(std::string &out)
+{
+    int32_t count;
+    const CVar *vars = Con_VariableTable(&count);
+    for (int32_t i = 0; i < count; i++) {
+        if (!ConIsWritten(&vars[i]))
+            continue;
+        ConAppendHelpLines(out, vars[i].help);
+        out.append(vars[i].name).append(" ");
+        if (vars[i].flags & CVF_PROTECTED)
+            out += "force ";
+        ConAppendValue(out, &vars[i]);
+        out += "\n\n";
+    }
+}
+
+static void ConAppendBindings(std::string &out)
+{
+    for (int32_t i = 0; i < B_BindingCount(); i++) {
+        const Binding *bind = B_BindingAt(i);
+        char event[B_EVENT_TEXT_SIZE];
+        if (!B_EventToText(&bind->event, event))
+            continue;
+        for (int32_t cls = 0; cls < BDC_COUNT; cls++) {
+            if (!bind->commands[cls])
+                continue;
+            out.append("bind ").append(B_ClassName(cls)).append(" ");
+            ConAppendWord(out, event);
+            out += ' ';
+            ConAppendQuoted(out, bind->commands[cls]);
+            out += '\n';
+        }
+    }
+}
+
+static void ConAppendAliases(std::string &out)
+{
+    int32_t count;
+    const CAlias *aliases = Con_AliasTable(&count);
+    for (int32_t i = 0; i < count; i++) {
+        out += "alias ";
+        ConAppendQuoted(out, aliases[i].name);
+        out += ' ';
+        ConAppendQuoted(out, aliases[i].command);
+        out += '\n';
+    }
+}
+
+void Con_StateText(std::string &text)
+{
+    text = "# ";
+    text.append(Con_GameText(GAME_VALUE_NAME)).append(" / Quellmar Engine " QX_VERSION_NUMBER "\n");
+    text += configHeader;
+    text += "#\n# CONSOLE VARIABLES\n#\n\n";
+    ConAppendVariables(text);
+    text += "#\n# BINDINGS\n#\n\n";
+    ConAppendBindings(text);
+    text += "\n#\n# ALIASES\n#\n\n";
+    ConAppendAliases(text);
+}
+
+// The real file a path names: an existing file of another case is
+// rewritten, not doubled.
+static int ConWritePath(const char *fileName, char *path)
+{
+    if (!Util_TranslatePath(fileName, path))
+        return 0;
+    char real[DIR_MAX_PATH];
+    if (Dir_FindRealPath(path, real))
+        std::memcpy(path, real, sizeof(real));
+    return 1;
+}
+
+int32_t Con_WriteState(const char *fileName)
+{
+    if (verbose >= 1)
+        Con_Printf("Con_WriteState: %s\n", fileName);
+    std::string text;
+    Con_StateText(text);
+    char path[DIR_MAX_PATH];
+    if (!ConWritePath(fileName, path) || !Util_WriteFile(path, text.data(), text.size())) {
+        Con_Message("Con_WriteState: Can't open %s for writing.\n", fileName);
+        return 0;
+    }
+    return 1;
+}
+
+void Con_SaveDefaults(void)
+{
+    Con_WriteState(configFileName);
+}
+
+// --- Commands ---------------------------------------------------------------
+
+int32_t CCmdExec(int32_t argc, char **argv)
+{
+    if (argc == 1) {
+        Con_Printf("Usage: %s (file) ...\n", argv[0]);
+        return 1;
+    }
+    for (int32_t i = 1; i < argc; i++) {
+        Con_Printf("Parsing %s.\n", argv[i]);
+        if (Con_CheckPathForOrigin(argv[i], 0))
+            Con_ParseCommands(argv[i], 0);
+    }
+    return 1;
+}
+
+int32_t CCmdWrite(int32_t argc, char **argv)
+{
+    if (argc != 2) {
+        Con_Message("Usage: %s (filename)\n", argv[0]);
+        Con_Message("Saves console variables, bindings and aliases.\n");
+        return 1;
+    }
+    if (!Con_CheckPathForOrigin(argv[1], 1))
+        return 0;
+    Con_Message("Writing to %s...\n", argv[1]);
+    return Con_WriteState(argv[1]);
+}
