@@ -12,6 +12,7 @@
 #include "qx_types.h"
 #include "qx_console.h"
 #include "qx_defs.h"
+#include "qx_input.h"
 #include <stdarg.h>
 
 #define QX_EXPORT_LIST(X, P) \
@@ -27,7 +28,7 @@
     P(10, QX_GetPlayer) \
     P(11, Def_Get) \
     P(12, Def_EvalFlags) \
-    P(13, QX_ClearKeyRepeat) \
+    X(13, QX_ClearKeyRepeat, void, (void)) \
     P(14, W_CheckNumForName) \
     P(15, W_GetNumForName) \
     P(16, W_LumpLength) \

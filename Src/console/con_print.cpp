@@ -3,7 +3,9 @@
 #include "console/con_print.h"
 
 #include "console/con_var.h"
+#include "core/sys_conwin.h"
 #include "core/sys_system.h"
+#include "core/sys_textcon.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -158,10 +160,14 @@ void Con_Write(uint32_t flags, const char *format, va_list args)
     std::vsnprintf(text, sizeof(text), format, args);
     if (conDump)
         ConLogText(text);
-    // The startup message window, remote-console users and clients on a
-    // server, and the dedicated text console get their copies here once they
-    // exist; in dedicated mode nothing enters the buffer.
-    ConAddToBuffer(flags, text);
+    if (SW_IsOpen())
+        SW_Print("%s", text);
+    // Remote-console users and clients on a server get their copies here
+    // once the server exists.
+    if (Sys_ConIsOpen())
+        Sys_ConPrint(flags, text);  // dedicated: nothing enters the buffer
+    else
+        ConAddToBuffer(flags, text);
     conScrollPos = 0;
     ConTrimBuffer();
 }
@@ -173,7 +179,7 @@ void Con_AddRuler(void)
     ConTrimBuffer();
     if (conDump)
         ConLogText(conRulerText);
-    // In dedicated mode the same ruler goes to the text console.
+    Sys_ConPrint(0, conRulerText);  // the text console, when dedicated
 }
 
 void Con_ClearBuffer(void)
