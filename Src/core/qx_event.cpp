@@ -4,9 +4,9 @@
 #include "core/qx_event.h"
 
 #include "console/con_print.h"
+#include "core/fs_vfile.h"
 #include "core/i_input.h"
 #include "core/m_path.h"
-#include "core/m_util.h"
 #include "core/sys_textcon.h"
 #include "core/sys_timer.h"
 
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <strings.h>
 
 // Ranges of the settings that divide or loop; forced values are held to them.
@@ -509,7 +510,7 @@ void QX_DefaultKeyMap(void)
 
 // --- .qkm files ---------------------------------------------------------------
 
-#define KEYMAP_LINE_SIZE 512  // 511 characters and the terminator
+#define KEYMAP_LINE_MAX 511  // characters of a line
 #define KEYMAP_FOLDER "}Data/KeyMaps/"
 #define KEYMAP_EXTENSION ".qkm"
 
@@ -645,10 +646,28 @@ static void QxFindKeyMap(const char *name, char *path, size_t size)
     const char *forms[] = {"%s", KEYMAP_FOLDER "%s", "%s" KEYMAP_EXTENSION};
     for (const char *form : forms) {
         std::snprintf(path, size, form, name);
-        if (Util_FileReadable(path))
+        if (F_Exists(path))
             return;
     }
     std::snprintf(path, size, KEYMAP_FOLDER "%s" KEYMAP_EXTENSION, name);
+}
+
+static std::string QxReadAll(VirtualFile *file)
+{
+    std::string text((size_t)std::max<int64_t>(0, F_Size(file)), '\0');
+    text.resize(F_Read(text.data(), text.size(), file));
+    return text;
+}
+
+// One line of the text: CRs dropped, at most the line limit.
+static std::string QxLineText(const std::string &text, size_t start, size_t end)
+{
+    std::string line;
+    for (size_t i = start; i < end && line.size() < KEYMAP_LINE_MAX; i++) {
+        if (text[i] != '\r')
+            line += text[i];
+    }
+    return line;
 }
 
 static int32_t CCmdKeyMap(int32_t argc, char **argv)
@@ -657,23 +676,23 @@ static int32_t CCmdKeyMap(int32_t argc, char **argv)
         Con_Printf("Usage: %s (qkm-file)\n", argv[0]);
         return 1;
     }
-    char path[UTIL_MAX_PATH];
+    char path[UTIL_MAX_PATH + sizeof(KEYMAP_FOLDER KEYMAP_EXTENSION)];
     QxFindKeyMap(argv[1], path, sizeof(path));
-    char translated[UTIL_MAX_PATH];
-    FILE *file = Util_TranslatePath(path, translated) ? std::fopen(translated, "r") : nullptr;
+    VirtualFile *file = F_Open(path, "rt");
     if (!file) {
         Con_Printf("%s: file not found.\n", argv[1]);
         return 0;
     }
+    std::string text = QxReadAll(file);
+    F_Close(file);
     QX_DefaultKeyMap();
     KeyMapReader reader = {argv[1], 0, 0, 0};
-    char line[KEYMAP_LINE_SIZE];
-    while (!std::feof(file) && !std::ferror(file)) {
-        Util_ReadFileLine(line, sizeof(line), file);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = std::min(text.find('\n', start), text.size());
         reader.line++;
-        QxReadKeyMapLine(reader, line);
+        QxReadKeyMapLine(reader, QxLineText(text, start, end).c_str());
+        start = end + 1;
     }
-    std::fclose(file);
     Con_Printf("Keymap %s loaded.\n", argv[1]);
     return 1;
 }
