@@ -4,6 +4,7 @@
 #include "core/sys_system.h"
 
 #include "Platform/plat_hostui.h"
+#include "core/i_input.h"
 #include "core/qx_version.h"
 #include "core/sys_timer.h"
 
@@ -118,7 +119,8 @@ void Sys_Shutdown(void)
 {
     Sys_StopTimer();
     // To come: the game's stopGame, when the slot is not null.
-    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown, I_Shutdown.
+    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown.
+    I_Shutdown();
     // COM: nothing to uninitialise on this host.
 }
 

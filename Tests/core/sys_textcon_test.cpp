@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -494,6 +494,22 @@ TEST(ProcessTerminal, WithoutATerminalItWritesPlainLinesAndReadsNothing)
     EXPECT_EQ(ReadFile(out), "plain line\n");
 }
 
+// What the pseudo-terminal shows, read until the text has come or nothing
+// more comes within a second.
+std::string ReadUntil(int master, const char *text)
+{
+    std::string shown;
+    struct pollfd ready = {master, POLLIN, 0};
+    while (shown.find(text) == std::string::npos && poll(&ready, 1, 1000) > 0) {
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        shown.append(buffer, (size_t)n);
+    }
+    return shown;
+}
+
 // Runs after the terminal's own exit handler, which was set after it.
 void ExitIfStillRaw(void)
 {
@@ -524,12 +540,8 @@ TEST(ProcessTerminal, RawModeIsGivenBackAtExit)
             if ((raw.c_lflag & (ICANON | ECHO)) || !(raw.c_lflag & ISIG))
                 std::_Exit(3);
             Con_Printf("on the screen\n");
-            fcntl(master, F_SETFL, O_NONBLOCK);
-            char buffer[4096];
-            ssize_t n = read(master, buffer, sizeof(buffer));
-            std::string shown(buffer, n > 0 ? (size_t)n : 0);
-            if (shown.find("on the screen") == std::string::npos ||
-                shown.find("\x1b]0;Quellmar 1.9.0-beta3 (Dedicated) : ") == std::string::npos)
+            std::string shown = ReadUntil(master, "on the screen");
+            if (shown.find("\x1b]0;Quellmar 1.9.0-beta3 (Dedicated) : ") == std::string::npos)
                 std::_Exit(4);
             std::exit(0);
         },
