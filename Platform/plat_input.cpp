@@ -101,11 +101,15 @@ static void PlatCloseJoystick(void)
     platJoystick = nullptr;
 }
 
-// The joystick service starts with the first question about joysticks.
+// The joystick service starts with the first question about joysticks. The
+// joystick is polled, so SDL queues no events for it.
 static int PlatJoystickService(void)
 {
-    if (!platJoystickService)
-        platJoystickService = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    if (platJoystickService)
+        return 1;
+    platJoystickService = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    if (platJoystickService)
+        SDL_JoystickEventState(SDL_IGNORE);
     return platJoystickService;
 }
 
