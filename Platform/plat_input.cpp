@@ -89,9 +89,14 @@ uint8_t Plat_ScancodeToSet1(int32_t sdlScancode)
     return 0;
 }
 
+// Typed text comes from the key map, so SDL's text events are never queued.
 static uint32_t PlatOpen(void)
 {
-    return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0 ? PLAT_INPUT_OK : PLAT_INPUT_FAILED;
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+        return PLAT_INPUT_FAILED;
+    SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
+    SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+    return PLAT_INPUT_OK;
 }
 
 static void PlatCloseJoystick(void)
