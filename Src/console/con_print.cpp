@@ -2,7 +2,10 @@
 // print call, the message output file and the fatal-error path.
 #include "console/con_print.h"
 
+#include "core/fs_dir.h"
+
 #include "console/con_var.h"
+#include "core/qx_main.h"
 #include "core/sys_conwin.h"
 #include "core/sys_system.h"
 #include "core/sys_textcon.h"
@@ -264,8 +267,7 @@ void Con_Error(const char *format, ...)
     if (!conInitialized || conErrorInProgress)
         ConAbortError(format, args);
     conErrorInProgress = 1;
-    // The current directory returns to the user directory here once the
-    // start-up records it.
+    Dir_ChDir(&userDir);
 
     char message[CON_ERROR_MESSAGE_SIZE];
     std::vsnprintf(message, sizeof(message), format, args);
@@ -284,8 +286,7 @@ void Con_Error(const char *format, ...)
     Sys_ShowCursor(1);
     if (message[0])
         Sys_MessageBox(box.c_str(), 1);
-    // The engine shutdown (subsystems, game and general plug-ins) runs here
-    // once it exists.
+    QX_Shutdown();
     if (conOutputFile)
         std::fflush(conOutputFile);
     Sys_ShowFileInEditor(conOutputPath.c_str());
