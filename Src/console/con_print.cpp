@@ -167,8 +167,8 @@ void Con_Write(uint32_t flags, const char *format, va_list args)
         SW_Print("%s", text);
     // Remote-console users and clients on a server get their copies here
     // once the server exists.
-    if (Sys_ConIsOpen())
-        Sys_ConPrint(flags, text);  // dedicated: nothing enters the buffer
+    if (isDedicated)
+        Sys_ConPrint(flags, text);  // nothing enters the buffer
     else
         ConAddToBuffer(flags, text);
     conScrollPos = 0;
@@ -182,7 +182,8 @@ void Con_AddRuler(void)
     ConTrimBuffer();
     if (conDump)
         ConLogText(conRulerText);
-    Sys_ConPrint(0, conRulerText);  // the text console, when dedicated
+    if (isDedicated)
+        Sys_ConPrint(0, conRulerText);
 }
 
 void Con_ClearBuffer(void)

@@ -4,6 +4,7 @@
 #include "core/i_input.h"
 
 #include "console/con_print.h"
+#include "core/qx_main.h"
 
 #include <cstring>
 
@@ -67,8 +68,7 @@ void I_RegisterJoyVars(void)
 
 static void I_InitMouse(void)
 {
-    // The no-video mode skips the mouse too, once the start-up sets it.
-    if (Arg_Present("-nomouse"))
+    if (Arg_Present("-nomouse") || noVideo)
         return;
     uint32_t result = input->openMouse();
     if (result) {

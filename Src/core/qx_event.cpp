@@ -7,6 +7,9 @@
 #include "core/fs_vfile.h"
 #include "core/i_input.h"
 #include "core/m_path.h"
+#include "core/qx_game.h"
+#include "core/qx_loop.h"
+#include "core/qx_main.h"
 #include "core/sys_textcon.h"
 #include "core/sys_timer.h"
 
@@ -244,25 +247,17 @@ static void QxPostKeyChange(const KeyEvent &change, double now)
     QxPost(EV_KEY_DOWN, key);
 }
 
-// The key repeat runs on the console clock of the main loop; until the
-// start-up provides it the repeat timer reads the system clock.
-static double QxRepeatClock(void)
-{
-    return Sys_ClockSeconds();
-}
-
 void QX_PostKeyboardEvents(void)
 {
-    if (Sys_ConIsOpen()) {
+    if (isDedicated) {
         Sys_ConPostEvents();
         return;
     }
-    double now = QxRepeatClock();
-    QxPostKeyRepeats(now);
+    QxPostKeyRepeats(consoleTime);
     KeyEvent changes[KEY_READ_MAX];
     int32_t count = I_ReadKeyEvents(changes, KEY_READ_MAX);
     for (int32_t i = 0; i < count; i++)
-        QxPostKeyChange(changes[i], now);
+        QxPostKeyChange(changes[i], consoleTime);
 }
 
 // --- Mouse ------------------------------------------------------------------
@@ -427,15 +422,25 @@ static void QxTrackModifiers(const InputEvent &event)
         altDown = down;
 }
 
+typedef int32_t (*Responder)(InputEvent *event);
+
+// 1 when the responder is there and takes the event. The game's slots are
+// all tested: a short GameLinks record leaves the later ones null.
+static int QxOffer(Responder responder, InputEvent *event)
+{
+    return responder && responder(event);
+}
+
 // The first responder that returns nonzero takes the event.
 static void QxOfferEvent(InputEvent *event)
 {
-    // The game's privilegedResponder comes first here once the game interface exists.
-    // Then UI_Responder, once the UI exists.
-    // Then Con_Responder, once the console line exists.
-    // Then the game's responder and lateResponder, once the game interface exists.
-    // An event nobody took goes to B_Responder, once the bindings exist.
-    (void)event;
+    if (QxOffer(gameLinks.privilegedResponder, event))
+        return;
+    // UI_Responder is offered the event here once the UI exists.
+    // Con_Responder is offered the event here once the console line exists.
+    if (QxOffer(gameLinks.responder, event) || QxOffer(gameLinks.lateResponder, event))
+        return;
+    // An event nobody took goes to B_Responder here once the bindings exist.
 }
 
 void QX_ProcessEvents(void)

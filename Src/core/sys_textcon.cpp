@@ -5,6 +5,7 @@
 
 #include "Platform/plat_terminal.h"
 #include "core/qx_event.h"
+#include "core/qx_game.h"
 #include "core/qx_version.h"
 
 #include <algorithm>
@@ -86,11 +87,6 @@ static void SysConBuildTypedKeys(void)
     typedKeysBuilt = 1;
 }
 
-int32_t Sys_ConIsOpen(void)
-{
-    return textconOpen;
-}
-
 void Sys_ConClose(void)
 {
     if (textconOpen)
@@ -98,11 +94,14 @@ void Sys_ConClose(void)
     textconOpen = 0;
 }
 
+// The version and the game's name; a game without the value gives none.
 static void SysConSetTitle(void)
 {
+    const char *game = nullptr;
+    if (gameLinks.getGameValue)
+        game = (const char *)gameLinks.getGameValue(GAME_VALUE_NAME);
     char title[TEXTCON_TITLE_SIZE];
-    // The game's name follows once the game interface exists.
-    std::snprintf(title, sizeof(title), "%s (Dedicated) : %s", QX_VERSION_TEXT, "");
+    std::snprintf(title, sizeof(title), "%s (Dedicated) : %s", QX_VERSION_TEXT, game ? game : "");
     textcon->setTitle(title);
 }
 

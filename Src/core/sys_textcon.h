@@ -12,7 +12,6 @@
 void Sys_ConOpen(void);
 // Gives the terminal back as it was.
 void Sys_ConClose(void);
-int32_t Sys_ConIsOpen(void);
 
 // Prints into the scrolling rows; ConLineFlag bits give the colour.
 void Sys_ConPrint(uint32_t flags, const char *text);

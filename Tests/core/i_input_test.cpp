@@ -4,6 +4,7 @@
 #include "core/i_input.h"
 
 #include "console/con_capture.h"
+#include "core/qx_main.h"
 #include "input_fake.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,13 @@ TEST_F(Devices, MouseOptionsAndFailures)
     fakeDevices.mouse = MouseState{5, 5, 0, 1};
     QX_PostMouseEvents();
     EXPECT_EQ(QX_GetEvent(), nullptr);
+    StopFakeDevices();
+
+    noVideo = 1;
+    EXPECT_EQ(StartFakeDevices(FakeDevices{}), 1);
+    noVideo = 0;
+    EXPECT_FALSE(I_MousePresent());
+    EXPECT_FALSE(fakeDevices.mouseOpen);
     StopFakeDevices();
 
     FakeDevices noCapture;

@@ -6,6 +6,8 @@
 #include "Platform/plat_clock.h"
 #include "console/con_capture.h"
 #include "core/m_path.h"
+#include "core/qx_game.h"
+#include "core/qx_loop.h"
 #include "core/sys_timer.h"
 #include "input_fake.h"
 
@@ -90,6 +92,7 @@ protected:
         Plat_SetClock(&fakeClock);
         Sys_ResetClocks();
         Sys_RealMilliseconds();  // the clock starts at 0 here
+        consoleTime = 0;
         FakeDevices devices;
         devices.joysticks = {"Pad"};
         ASSERT_EQ(StartFakeDevices(devices), 1);
@@ -123,7 +126,13 @@ protected:
     }
     static void Press(uint8_t scancode) { fakeDevices.keys.push_back({KE_PRESSED, scancode}); }
     static void Release(uint8_t scancode) { fakeDevices.keys.push_back({KE_RELEASED, scancode}); }
-    static void At(uint32_t milliseconds) { fakeNow = 5000 + milliseconds; }
+    // Both clocks: the console clock of the key repeat, the system clock of
+    // the mouse polling.
+    static void At(uint32_t milliseconds)
+    {
+        consoleTime = milliseconds / 1000.0;
+        fakeNow = 5000 + milliseconds;
+    }
 };
 
 TEST_F(Events, SixtyFourthPostLeavesTheWaitingEventsIntact)
@@ -147,6 +156,69 @@ TEST_F(Events, ClearDropsWhatIsWaiting)
     QX_PostEvent(&event);
     QX_ClearEvents();
     EXPECT_EQ(QX_GetEvent(), nullptr);
+}
+
+// --- The responders ---
+
+std::vector<std::string> offers;  // responder and key code of key presses, as offered
+int32_t takenBy;                  // 1, 2 or 3: the responder that takes key 't'
+
+int32_t Offered(int32_t responder, InputEvent *event)
+{
+    if (event->type != EV_KEY_DOWN)
+        return 0;  // the joystick's axes pass on every step
+    offers.push_back(std::to_string(responder) + ":" + std::to_string(event->data[0]));
+    if (responder == 1 && event->data[0] == 'p') {
+        // A responder that clears the queue and posts: the ring reuses every slot.
+        QX_ClearEvents();
+        for (int i = 0; i < EVENT_QUEUE_SIZE; i++) {
+            InputEvent flood = {EV_KEY_DOWN, {'f'}, EVENT_NO_CLASS};
+            QX_PostEvent(&flood);
+        }
+    }
+    return event->data[0] == 't' && takenBy == responder;
+}
+
+int32_t FirstResponder(InputEvent *event) { return Offered(1, event); }
+int32_t MainResponder(InputEvent *event) { return Offered(2, event); }
+int32_t LateResponder(InputEvent *event) { return Offered(3, event); }
+
+TEST_F(Events, EventsPassTheGamesRespondersUntilOneTakesThem)
+{
+    GameLinks saved = gameLinks;
+    gameLinks.privilegedResponder = FirstResponder;
+    gameLinks.responder = MainResponder;
+    gameLinks.lateResponder = LateResponder;
+    const std::vector<std::pair<int32_t, std::vector<std::string>>> cases = {
+        {0, {"1:116", "2:116", "3:116"}},
+        {1, {"1:116"}},
+        {2, {"1:116", "2:116"}},
+        {3, {"1:116", "2:116", "3:116"}},
+    };
+    for (const auto &[taker, expected] : cases) {
+        SCOPED_TRACE(taker);
+        takenBy = taker;
+        offers.clear();
+        InputEvent event = {EV_KEY_DOWN, {'t'}, EVENT_NO_CLASS};
+        QX_PostEvent(&event);
+        QX_ProcessEvents();
+        EXPECT_EQ(offers, expected);
+    }
+
+    offers.clear();
+    InputEvent posting = {EV_KEY_DOWN, {'p'}, EVENT_NO_CLASS};
+    QX_PostEvent(&posting);
+    QX_ProcessEvents();  // the later responders still get 'p', then the posts
+    ASSERT_EQ(offers.size(), 3u + 3 * (EVENT_QUEUE_SIZE - 1));
+    EXPECT_EQ(std::vector<std::string>(offers.begin(), offers.begin() + 4),
+              (std::vector<std::string>{"1:112", "2:112", "3:112", "1:102"}));
+
+    gameLinks = GameLinks{};  // a game whose record left the slots out
+    InputEvent event = {EV_KEY_DOWN, {'t'}, EVENT_NO_CLASS};
+    QX_PostEvent(&event);
+    QX_ProcessEvents();
+    EXPECT_EQ(QX_GetEvent(), nullptr);
+    gameLinks = saved;
 }
 
 TEST_F(Events, KeysGoThroughTheKeyMapAndKeepTheirState)

@@ -7,6 +7,8 @@
 #include "Platform/plat_terminal.h"
 #include "console/con_capture.h"
 #include "core/qx_event.h"
+#include "core/qx_game.h"
+#include "core/qx_main.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,7 @@ protected:
     void TearDown() override
     {
         Sys_ConClose();
+        isDedicated = 0;
         Plat_SetTerminal(nullptr);
         QX_ClearEvents();
         QX_DefaultKeyMap();
@@ -146,6 +149,7 @@ protected:
         Con_SetInitialized();
         QX_DefaultKeyMap();
         QX_ClearEvents();
+        isDedicated = 1;
         Plat_SetTerminal(&fakeTerminal);
         Sys_ConOpen();
     }
@@ -153,7 +157,6 @@ protected:
 
 TEST_F(TextConsole, OpensWithTitleAndAnEmptyCommandRow)
 {
-    EXPECT_TRUE(Sys_ConIsOpen());
     EXPECT_EQ(screen.title, "Quellmar 1.9.0-beta3 (Dedicated) : ");
     EXPECT_EQ(CommandRow(), ">" + std::string(79, ' ') + "\1");
     EXPECT_EQ(screen.colours[5][0], brightYellow);
@@ -163,6 +166,20 @@ TEST_F(TextConsole, OpensWithTitleAndAnEmptyCommandRow)
     EXPECT_EQ(screen.cursorColumn, 1);
     for (int32_t row = 0; row < 5; row++)
         EXPECT_EQ(Row(row), "") << row;
+}
+
+intptr_t NamedGameValue(int32_t id)
+{
+    return id == GAME_VALUE_NAME ? (intptr_t) "Test Game" : 0;
+}
+
+TEST_F(TextConsole, TitleNamesTheGame)
+{
+    GameLinks saved = gameLinks;
+    gameLinks.getGameValue = NamedGameValue;
+    Start(FakeScreen{});
+    gameLinks = saved;
+    EXPECT_EQ(screen.title, "Quellmar 1.9.0-beta3 (Dedicated) : Test Game");
 }
 
 TEST_F(TextConsole, OutputScrollsAboveTheCommandRow)
@@ -357,7 +374,6 @@ TEST_F(TextConsole, WithoutATerminalLinesArePlainAndNothingIsRead)
     FakeScreen none;
     none.hasTerminal = 0;
     Start(none);
-    EXPECT_TRUE(Sys_ConIsOpen());
     Sys_ConPrint(CLF_RED, "first\n");
     Sys_ConDrawCmdLine("typed");
     Con_Printf("second\n");
@@ -379,7 +395,8 @@ TEST_F(TextConsole, ATerminalWithoutRoomForACommandRowIsGivenBack)
     EXPECT_EQ(screen.plain, "text\n");
     Sys_ConClose();
     EXPECT_EQ(screen.closed, 2);
-    EXPECT_FALSE(Sys_ConIsOpen());
+    Sys_ConPrint(CLF_WHITE, "closed\n");
+    EXPECT_EQ(screen.plain, "text\n");
 }
 
 // --- Decoding typed bytes ---
@@ -484,6 +501,7 @@ TEST(ProcessTerminal, WithoutATerminalItWritesPlainLinesAndReadsNothing)
                 std::_Exit(2);
             Plat_SetTerminal(nullptr);
             Con_SetInitialized();
+            isDedicated = 1;
             Sys_ConOpen();
             Sys_ConDrawCmdLine("typed");
             Con_FPrintf(CLF_RED, "plain line\n");
@@ -534,6 +552,7 @@ TEST(ProcessTerminal, RawModeIsGivenBackAtExit)
             std::atexit(ExitIfStillRaw);
             Plat_SetTerminal(nullptr);
             Con_SetInitialized();
+            isDedicated = 1;
             Sys_ConOpen();
             struct termios raw;
             tcgetattr(STDIN_FILENO, &raw);
