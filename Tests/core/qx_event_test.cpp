@@ -22,19 +22,8 @@
 
 namespace {
 
-uint32_t fakeNow;
-
-uint32_t FakeMilliseconds(void)
-{
-    return fakeNow;
-}
-
-void FakeSleep(uint32_t milliseconds)
-{
-    fakeNow += milliseconds;
-}
-
-const PlatClock fakeClock = {FakeMilliseconds, FakeSleep};
+uint32_t fakeNow;  // the system clock of the mouse polling
+const PlatClock fakeClock = {[] { return fakeNow; }, [](uint32_t ms) { fakeNow += ms; }};
 
 struct Ev {
     int32_t type;
