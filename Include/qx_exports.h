@@ -26,7 +26,7 @@
     P(9, QX_SetInteger) \
     P(10, QX_GetPlayer) \
     P(11, Def_Get) \
-    P(12, Def_EvalFlags) \
+    X(12, Def_EvalFlags, uint32_t, (const char *text)) \
     P(13, QX_ClearKeyRepeat) \
     P(14, W_CheckNumForName) \
     P(15, W_GetNumForName) \
