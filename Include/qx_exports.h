@@ -10,6 +10,7 @@
 #define QX_EXPORTS_H
 
 #include "qx_types.h"
+#include "qx_action.h"
 #include "qx_console.h"
 #include "qx_defs.h"
 #include <stdarg.h>
@@ -53,11 +54,11 @@
     X(36, Con_SetString, void, (const char *name, const char *text)) \
     X(37, Con_Printf, QX_PRINTF(1, 2) void, (const char *format, ...)) \
     X(38, Con_FPrintf, QX_PRINTF(2, 3) void, (uint32_t flags, const char *format, ...)) \
-    P(39, Con_Execute) \
-    P(40, Con_Executef) \
+    X(39, Con_Execute, int32_t, (const char *command, int32_t silent)) \
+    X(40, Con_Executef, QX_PRINTF(2, 3) int32_t, (int32_t silent, const char *format, ...)) \
     X(41, Con_Message, QX_PRINTF(1, 2) void, (const char *format, ...)) \
     X(42, Con_Error, QX_NORETURN QX_PRINTF(1, 2) void, (const char *format, ...)) \
-    P(43, Con_SetActionTable) \
+    X(43, Con_SetActionTable, ActionCommand *, (ActionCommand *table)) \
     P(44, B_EventBuilder) \
     P(45, B_EventsForCommand) \
     X(47, Sys_ClockTics, int32_t, (void)) \
@@ -119,7 +120,7 @@
     P(103, R_ClearRuntimeData) \
     P(104, GL_UseFog) \
     P(105, R_SkyLayerParams) \
-    P(106, QX_GetQRLProcAddress) \
+    X(106, QX_GetQRLProcAddress, void *, (const char *name)) \
     P(107, GL_DoUpdate) \
     P(108, GL_ChangeVideoMode) \
     P(109, GL_GrabScreen) \

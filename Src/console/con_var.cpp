@@ -3,6 +3,7 @@
 // that sets or shows a variable from a console command line.
 #include "console/con_var.h"
 
+#include "console/con_exec.h"
 #include "console/con_print.h"
 
 #include <algorithm>
@@ -434,6 +435,7 @@ void Con_Shutdown(void)
     std::vector<CCmd>().swap(conCmds);
     ConFreeAliases();
     Con_ClearBuffer();
-    // The execution buffer, the command history and the completion word list
-    // are freed here as well once their modules exist.
+    Con_ClearExecBuffer();
+    // The command history and the completion word list are freed here as
+    // well once their modules exist.
 }

@@ -1,0 +1,474 @@
+// Console execution: lines split into commands and queued in the delayed
+// execution buffer, the buffer run, the tokenizer, alias arguments and the
+// executor of one command. Every command carries the origin of its text.
+#include "console/con_exec.h"
+
+#include "console/con_action.h"
+#include "console/con_print.h"
+#include "console/con_var.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// Runaway commands: after this many passes that ran something the buffer is
+// cancelled, and so it is when runs nest deeper than the depth limit.
+#define CON_OVERFLOW_PASS 102
+#define CON_MAX_EXEC_DEPTH 64
+
+// One queued command. Handlers queue more while the buffer runs, so the
+// buffer is addressed by index and an entry's text copied before it runs.
+struct ExecBufferEntry {
+    int32_t used;
+    double when;  // due time on Con_ExecClock
+    CmdOrigin origin;
+    uint64_t sequence;  // queue order
+    char subCmd[CON_MAX_QUEUED + 1];
+};
+
+static std::vector<ExecBufferEntry> execBuffer;
+static CmdOrigin execOrigin = CMDO_USER;  // of the command now running
+static int32_t execDepth;                 // buffer runs under way
+static uint32_t execCancels;              // times the whole buffer was cancelled
+static uint64_t execSequence;             // of the next queued command
+
+static const char *const originNames[] = {"the user", "data", "the network"};
+
+static void ConReportRefused(const char *text, int32_t limit, const char *what)
+{
+    Con_Printf("Command of more than %d %s ignored: \"%.40s...\"\n", limit, what, text);
+}
+
+static void ConCancelBuffer(void)
+{
+    Con_Message("Console execution buffer overflow! Everything canceled.\n");
+    Con_ClearExecBuffer();
+    execCancels++;
+}
+
+// Sets the silent flag when asked; returns the earlier state to restore.
+static int32_t ConBeginSilent(int32_t silent)
+{
+    int32_t was = conSilent;
+    if (silent)
+        conSilent = 1;
+    return was;
+}
+
+double Con_ExecClock(void)
+{
+    return Sys_RealMilliseconds() / 1000.0;
+}
+
+CmdOrigin Con_CommandOrigin(void)
+{
+    return execOrigin;
+}
+
+void Con_ClearExecBuffer(void)
+{
+    std::vector<ExecBufferEntry>().swap(execBuffer);
+}
+
+// The first free entry in array order, else a new one; null when full.
+static ExecBufferEntry *ConFreeEntry(void)
+{
+    for (ExecBufferEntry &entry : execBuffer) {
+        if (!entry.used)
+            return &entry;
+    }
+    if (execBuffer.size() >= CON_MAX_EXEC_BUFFER)
+        return nullptr;
+    return &execBuffer.emplace_back();
+}
+
+int32_t Con_QueueCommand(const char *text, double when)
+{
+    size_t length = std::strlen(text);
+    if (length > CON_MAX_QUEUED) {
+        ConReportRefused(text, CON_MAX_QUEUED, "characters");
+        return 0;
+    }
+    ExecBufferEntry *entry = ConFreeEntry();
+    if (!entry) {
+        ConCancelBuffer();
+        return 0;
+    }
+    entry->used = 1;
+    entry->when = when;
+    entry->origin = execOrigin;
+    entry->sequence = execSequence++;
+    std::memcpy(entry->subCmd, text, length + 1);
+    return 1;
+}
+
+// One command: up to a semicolon outside double quotes, or the end. Leading
+// semicolons and spaces are dropped; inside quotes a backslash keeps the
+// next character from ending them.
+static const char *ConReadCommand(const char *text, std::string &command)
+{
+    command.clear();
+    while (*text == ';')
+        text++;
+    for (bool quoted = false; *text && (quoted || *text != ';'); text++) {
+        if (quoted && text[0] == '\\' && text[1])
+            command += *text++;
+        else if (*text == '"')
+            quoted = !quoted;
+        command += *text;
+        if (command == " ")
+            command.clear();
+    }
+    return text;
+}
+
+int32_t Con_SplitToBuffer(const char *text, double delay)
+{
+    if (!text)
+        return 1;
+    double when = Con_ExecClock() + delay;
+    uint32_t cancels = execCancels;
+    int32_t queued = 1;
+    std::string command;
+    while (*text) {
+        text = ConReadCommand(text, command);
+        if (command.empty())
+            continue;
+        if (!Con_QueueCommand(command.c_str(), when))
+            queued = 0;
+        if (execCancels != cancels)
+            return 0;
+    }
+    return queued;
+}
+
+// Runs entry i under its own origin.
+static int32_t ConRunEntry(size_t i)
+{
+    char text[CON_MAX_QUEUED + 1];
+    std::memcpy(text, execBuffer[i].subCmd, sizeof(text));
+    CmdOrigin outer = execOrigin;
+    execOrigin = execBuffer[i].origin;
+    int32_t result = Con_ExecuteCommand(text);
+    execOrigin = outer;
+    return result;
+}
+
+// Runs the entries due now that were queued before the pass began, in the
+// order they were queued; later ones wait for the next pass. 1 when one ran
+// and the buffer was not cancelled meanwhile.
+static int32_t ConRunPass(int32_t *result, uint32_t cancels)
+{
+    double now = Con_ExecClock();
+    std::vector<std::pair<uint64_t, size_t>> due;  // sequence, index
+    for (size_t i = 0; i < execBuffer.size(); i++) {
+        if (execBuffer[i].used && execBuffer[i].when <= now)
+            due.emplace_back(execBuffer[i].sequence, i);
+    }
+    std::sort(due.begin(), due.end());
+    for (auto [sequence, i] : due) {
+        // A nested run may have taken the entry, or the buffer been cleared.
+        if (i >= execBuffer.size() || !execBuffer[i].used || execBuffer[i].sequence != sequence)
+            continue;
+        execBuffer[i].used = 0;
+        if (!ConRunEntry(i))
+            *result = 0;
+        if (execCancels != cancels)
+            return 0;
+    }
+    return !due.empty();
+}
+
+int32_t Con_CheckExecBuffer(void)
+{
+    if (execDepth >= CON_MAX_EXEC_DEPTH) {
+        ConCancelBuffer();
+        return 0;
+    }
+    uint32_t cancels = execCancels;
+    int32_t result = 1;
+    execDepth++;
+    for (int32_t passes = 1; ConRunPass(&result, cancels); passes++) {
+        if (passes == CON_OVERFLOW_PASS) {
+            ConCancelBuffer();
+            break;
+        }
+    }
+    execDepth--;
+    return execCancels == cancels ? result : 0;
+}
+
+static int IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+static int IsEscapable(char c)
+{
+    return c == '"' || c == '\\' || c == '{' || c == '}';
+}
+
+static int IsBrace(char c)
+{
+    return c == '{' || c == '}';
+}
+
+// Writes the arguments into cmdLine as they are read. The output never
+// outgrows the input: every terminator takes the place of a separator,
+// quote or brace, or of the line's own terminator.
+struct ArgWriter {
+    CmdArgs *args;
+    int32_t length;  // characters written to cmdLine
+    bool open;       // an argument is being written
+    bool tooMany;
+};
+
+static void ArgBegin(ArgWriter *w)
+{
+    if (w->open)
+        return;
+    if (w->args->argc == CON_MAX_ARGS) {
+        w->tooMany = true;
+        return;
+    }
+    w->args->argv[w->args->argc++] = w->args->cmdLine + w->length;
+    w->open = true;
+}
+
+static void ArgEnd(ArgWriter *w)
+{
+    if (!w->open)
+        return;
+    w->args->cmdLine[w->length++] = 0;
+    w->open = false;
+}
+
+static void ArgPut(ArgWriter *w, char c)
+{
+    ArgBegin(w);
+    if (w->open)
+        w->args->cmdLine[w->length++] = c;
+}
+
+// A closing quote or brace: an argument with nothing in it is an empty one.
+static void ArgClose(ArgWriter *w)
+{
+    ArgBegin(w);
+    ArgEnd(w);
+}
+
+// After an opening quote. Without a closing quote the rest of the line is
+// the argument.
+static const char *ReadQuoted(ArgWriter *w, const char *c)
+{
+    ArgEnd(w);
+    for (; *c; c++) {
+        if (*c == '"') {
+            ArgClose(w);
+            return c + 1;
+        }
+        if (*c == '\\' && IsEscapable(c[1]))
+            c++;
+        ArgPut(w, *c);
+    }
+    return c;
+}
+
+// After an opening brace: up to the matching one, inner braces kept. Quotes
+// are ordinary here; only escaped braces lose their backslash.
+static const char *ReadGroup(ArgWriter *w, const char *c)
+{
+    ArgEnd(w);
+    for (int32_t depth = 1; *c; c++) {
+        if (*c == '\\' && IsBrace(c[1])) {
+            ArgPut(w, *++c);
+            continue;
+        }
+        depth += *c == '{' ? 1 : *c == '}' ? -1 : 0;
+        if (!depth) {
+            ArgClose(w);
+            return c + 1;
+        }
+        ArgPut(w, *c);
+    }
+    return c;
+}
+
+int32_t Con_SplitArgs(CmdArgs *args, const char *text)
+{
+    std::memset(args, 0, sizeof(*args));
+    if (!text)
+        return 1;
+    if (std::strlen(text) > CON_MAX_LINE) {
+        ConReportRefused(text, CON_MAX_LINE, "characters");
+        return 0;
+    }
+    ArgWriter w = {args, 0, false, false};
+    for (const char *c = text; *c && !w.tooMany;) {
+        if (IsSeparator(*c)) {
+            ArgEnd(&w);
+            c++;
+        } else if (*c == '\\' && IsEscapable(c[1])) {
+            ArgPut(&w, c[1]);
+            c += 2;
+        } else if (*c == '"') {
+            c = ReadQuoted(&w, c + 1);
+        } else if (*c == '{') {
+            c = ReadGroup(&w, c + 1);
+        } else {
+            ArgPut(&w, *c++);
+        }
+    }
+    if (w.tooMany) {
+        ConReportRefused(text, CON_MAX_ARGS, "arguments");
+        std::memset(args, 0, sizeof(*args));
+        return 0;
+    }
+    return 1;
+}
+
+// %1 to %9: that argument, or nothing; %0: every argument after a space.
+static std::string ConAliasArgument(const CmdArgs *args, int32_t number)
+{
+    if (number)
+        return number < args->argc ? args->argv[number] : "";
+    std::string all;
+    for (int32_t i = 1; i < args->argc; i++) {
+        all += ' ';
+        all += args->argv[i];
+    }
+    return all;
+}
+
+void Con_ExpandAlias(std::string &text, const CmdArgs *args)
+{
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+        char digit = at + 1 < text.size() ? text[at + 1] : 0;
+        if (digit < '0' || digit > '9') {
+            at++;
+            continue;
+        }
+        std::string argument = ConAliasArgument(args, digit - '0');
+        text.replace(at, 2, argument);
+        at += argument.size();  // inserted text is not expanded again
+    }
+}
+
+// The name and the function are kept first: a handler may add commands and
+// so move the table.
+static int32_t ConRunHandler(const CCmd *cmd, CmdArgs *args)
+{
+    const char *name = cmd->name;
+    CCmdFunc func = cmd->func;
+    if (func && func(args->argc, args->argv))
+        return 1;
+    Con_Printf("Error: '%s' failed.\n", name);
+    return 0;
+}
+
+// The alias's commands join the buffer run that is under way.
+static int32_t ConRunAlias(const CAlias *alias, const CmdArgs *args)
+{
+    std::string text = alias->command;
+    Con_ExpandAlias(text, args);
+    return Con_SplitToBuffer(text.c_str(), 0);
+}
+
+int32_t Con_ExecuteCommand(const char *command)
+{
+    CmdArgs args;
+    if (!Con_SplitArgs(&args, command))
+        return 0;
+    if (!args.argc)
+        return 1;
+    const char *word = args.argv[0];
+    if (args.argc == 1 && (word[0] == '+' || word[0] == '-'))
+        return Con_ActionCommand(word, 1);
+    if (args.argc == 1 && std::strlen(word) <= ACTION_NAME_LENGTH && Con_ActionCommand(word, 0))
+        return 1;
+    // A client logged in to the server's remote console sends the command
+    // there at this point, once the network exists.
+    if (CCmd *cmd = Con_GetCommand(word))
+        return ConRunHandler(cmd, &args);
+    if (CVar *var = Con_GetVariable(word))
+        return Con_SetVariableFromArgs(var, args.argc, args.argv);
+    if (CAlias *alias = Con_GetAlias(word))
+        return ConRunAlias(alias, &args);
+    Con_Printf("%s: no such command or variable.\n", word);
+    return 0;
+}
+
+int32_t Con_ExecuteFrom(CmdOrigin origin, const char *text, int32_t silent)
+{
+    int32_t wasSilent = ConBeginSilent(silent);
+    CmdOrigin outer = execOrigin;
+    execOrigin = std::max(outer, origin);
+    int32_t queued = Con_SplitToBuffer(text, 0);
+    execOrigin = outer;
+    int32_t ran = Con_CheckExecBuffer();
+    conSilent = wasSilent;
+    return queued && ran;
+}
+
+int32_t Con_Execute(const char *command, int32_t silent)
+{
+    return Con_ExecuteFrom(execOrigin, command, silent);
+}
+
+int32_t Con_Executef(int32_t silent, const char *format, ...)
+{
+    char text[CON_EXECF_SIZE];
+    va_list args;
+    va_start(args, format);
+    int length = std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (length >= 0 && length < (int)sizeof(text))
+        return Con_Execute(text, silent);
+    int32_t wasSilent = ConBeginSilent(silent);
+    ConReportRefused(length < 0 ? "" : text, CON_EXECF_SIZE - 1, "characters");
+    conSilent = wasSilent;
+    return 0;
+}
+
+// 1 when the path has a ".." component between separators of either kind.
+static int ConHasParentComponent(const char *path)
+{
+    while (*path) {
+        size_t length = std::strcspn(path, "/\\");
+        if (length == 2 && path[0] == '.' && path[1] == '.')
+            return 1;
+        path += length;
+        if (*path)
+            path++;
+    }
+    return 0;
+}
+
+// Why a command not from the user may not use the path, or null.
+static const char *ConPathProblem(const char *path, int32_t forWriting)
+{
+    int based = path[0] == '}' || path[0] == '>';
+    const char *rest = path + based;
+    if (rest[0] == '/' || rest[0] == '\\')
+        return "may not name an absolute path";
+    if (ConHasParentComponent(rest))
+        return "may not name a \"..\" component";
+    if (forWriting && based)
+        return "may not write outside the user directory";
+    return nullptr;
+}
+
+int32_t Con_CheckPathForOrigin(const char *path, int32_t forWriting)
+{
+    if (execOrigin == CMDO_USER)
+        return 1;
+    if (!path)
+        path = "";
+    const char *problem = ConPathProblem(path, forWriting);
+    if (!problem)
+        return 1;
+    Con_Printf("Refused \"%s\": a command from %s %s.\n", path, originNames[execOrigin],
+               problem);
+    return 0;
+}
