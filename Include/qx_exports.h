@@ -172,7 +172,7 @@
     X(154, Arg_IsOption, int32_t, (int32_t index)) \
     X(155, QEF_Init, void, (DefinitionDatabase *db)) \
     X(156, QEF_Destroy, void, (DefinitionDatabase *db)) \
-    P(157, QEF_ReadFile) \
+    X(157, QEF_ReadFile, int32_t, (DefinitionDatabase *db, const char *path)) \
     X(159, QEF_AddFlag, int32_t, (DefinitionDatabase *db, const char *id, uint32_t value)) \
     X(160, QEF_AddThing, int32_t, (DefinitionDatabase *db, const char *id)) \
     X(161, QEF_AddState, int32_t, (DefinitionDatabase *db, const char *id)) \

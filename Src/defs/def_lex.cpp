@@ -3,6 +3,7 @@
 // One chain of nested texts is read at a time, on the main thread.
 #include "defs/def_lex.h"
 
+#include "core/fs_dir.h"
 #include "core/m_args.h"
 #include "core/m_path.h"
 
@@ -506,7 +507,7 @@ int32_t QEF_CheckCondition(const char *condition, int32_t expected)
 // A path that stays below the including text's folder: relative, no "..".
 static int IsConfinedPath(const char *path)
 {
-    if (path[0] && std::strchr("/\\}>", path[0]))
+    if (Dir_IsAbsolutePath(path) || path[0] == '}' || path[0] == '>')
         return 0;
     for (const char *part = path; *part; part++) {
         size_t length = std::strcspn(part, "/\\");
@@ -525,7 +526,7 @@ static int32_t IncludePath(const char *fileName, const char *directory, char *ou
     char translated[UTIL_MAX_PATH];
     if (!Util_TranslatePath(fileName, translated))
         return 0;
-    if (translated[0] == '/' || !directory || !directory[0])
+    if (Dir_IsAbsolutePath(translated) || !directory || !directory[0])
         return std::snprintf(out, UTIL_MAX_PATH, "%s", translated) < UTIL_MAX_PATH;
     size_t length = std::strlen(directory);
     const char *separator = directory[length - 1] == '/' || directory[length - 1] == '\\' ? "" : "/";

@@ -3,8 +3,12 @@
 // the file and lump entry points.
 #include "defs/def_read.h"
 
-#include "core/m_path.h"
+#include "core/fs_dir.h"
+#include "core/fs_vfile.h"
+#include "core/m_util.h"
+#include "core/w_wad.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -422,7 +426,9 @@ static int32_t ReadText(DefinitionDatabase *db, const char *data, const char *so
     QEFText text = {db, 0, {}, {}};
     for (int32_t &previous : text.previous)
         previous = -1;
-    // The directory of sourceName, made full, comes here with the directory layer.
+    Directory directory;
+    if (Dir_OfFile(sourceName ? sourceName : "", &directory))
+        std::memcpy(text.directory, directory.path, sizeof(text.directory));
     QEF_InitReader(data, sourceName, restricted);
     int32_t ok = ReadTopLevel(&text);
     QEF_DoneReader();
@@ -432,4 +438,48 @@ static int32_t ReadText(DefinitionDatabase *db, const char *data, const char *so
 int32_t QEF_ReadData(DefinitionDatabase *db, const char *text, const char *sourceName)
 {
     return ReadText(db, text, sourceName, 0);
+}
+
+// A zero-filled buffer one byte longer than the text it is to hold.
+static char *NewTextBuffer(int64_t size, const char *caller)
+{
+    char *text = size >= 0 && size < INT32_MAX ? (char *)Util_Calloc((size_t)size + 1) : nullptr;
+    if (!text)
+        Con_Error("%s: Out of memory for a text of %lli bytes.\n", caller, (long long)size);
+    return text;
+}
+
+// A package entry or a redirected lump is data, not a file of the user's.
+int32_t QEF_ReadFile(DefinitionDatabase *db, const char *path)
+{
+    char translated[UTIL_MAX_PATH];
+    VirtualFile *file = Util_TranslatePath(path, translated) ? F_Open(translated, "rb") : nullptr;
+    if (!file) {
+        QEF_SetError("File can't be opened for reading.");
+        return 0;
+    }
+    int64_t size = F_Size(file);
+    char *text = NewTextBuffer(size, "QEF_ReadFile");
+    F_Read(text, (size_t)size, file);
+    int32_t restricted = !(file->flags & VF_REAL);
+    F_Close(file);
+    int32_t ok = ReadText(db, text, translated, restricted);
+    Util_Free(text);
+    return ok;
+}
+
+// The lump's bytes with a NUL after them, so the text ends with the lump.
+// Lumps of the primary directory only.
+int32_t QEF_ReadLump(DefinitionDatabase *db, int32_t lump)
+{
+    if (lump < 0 || lump >= W_NumLumps()) {
+        QEF_SetError("Bad lump number.");
+        return 0;
+    }
+    char *text = NewTextBuffer(W_LumpLength(lump), "QEF_ReadLump");
+    W_ReadLump(lump, text);
+    const WadFile *source = W_LumpSourceFile(lump);
+    int32_t ok = ReadText(db, text, source ? source->path : nullptr, 1);
+    Util_Free(text);
+    return ok;
 }

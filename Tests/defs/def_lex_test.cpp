@@ -42,7 +42,11 @@ protected:
         Con_SetInitialized();
         TakeConsoleText();
     }
-    void TearDown() override { EXPECT_EQ(QEF_CurrentReader(), nullptr); }
+    void TearDown() override
+    {
+        TakeConsoleText();
+        EXPECT_EQ(QEF_CurrentReader(), nullptr);
+    }
 };
 
 //

@@ -1,11 +1,14 @@
 // QEF reader: the top level (directives, the copy mark, keywords), errors and
 // syntax versions, the Header and Flag blocks, and the block framework with
 // every value form, marks, nested blocks, hooks and copies, driven by small
-// label tables of the tests' own.
+// label tables of the tests' own; reading files and lumps.
 #include "defs/def_read.h"
 
 #include "console/con_capture.h"
+#include "core/fs_vmap.h"
 #include "core/m_args.h"
+#include "core/w_wad.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,7 @@ protected:
         qefFlagDatabase = nullptr;
         QEF_Destroy(&db);
         Arg_FreeAll();
+        TakeConsoleText();
         EXPECT_EQ(QEF_CurrentReader(), nullptr);
     }
 
@@ -649,6 +653,133 @@ TEST_F(ReadTest, NestedTextLeavesTheOuterReader)
     EXPECT_STREQ(qefToken, "after");
     EXPECT_EQ(QEF_CurrentReader()->line, 2);
     QEF_DoneReader();
+}
+
+//
+// Files and lumps
+//
+
+class FileReadTest : public ReadTest {
+protected:
+    void SetUp() override
+    {
+        ReadTest::SetUp();
+        sandbox.Begin(temp.path);
+    }
+    void TearDown() override
+    {
+        sandbox.End();
+        ReadTest::TearDown();
+    }
+
+    std::string BaseFile(const std::string &rest, const std::string &text)
+    {
+        std::string path = temp.File(rest);
+        Util_MakePath(path.substr(0, path.rfind('/')).c_str());
+        Wad_WriteText(path, text);
+        return path;
+    }
+
+    void LoadWad(const std::vector<WadLump> &lumps)
+    {
+        std::string path = temp.File("defs" + std::to_string(wads++) + ".wad");
+        testing::internal::CaptureStdout();
+        Wad_Write(path, "PWAD", lumps);
+        EXPECT_EQ(W_AddFile(path.c_str(), 0), 1);
+        testing::internal::GetCapturedStdout();
+    }
+
+    // The result of the call, with what it printed in output.
+    int32_t Printing(int32_t (*read)(DefinitionDatabase *, const char *), const char *arg)
+    {
+        testing::internal::CaptureStdout();
+        int32_t ok = read(&db, arg);
+        output = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+
+    TempDir temp;
+    FileLayerSandbox sandbox;
+    std::string output;
+    int wads = 0;
+};
+
+TEST_F(FileReadTest, FileThroughEnginePaths)
+{
+    BaseFile("Defs/Test.qef", "Flag { ID = \"fromfile\" }");
+    EXPECT_EQ(QEF_ReadFile(&db, "}Defs\\test.QEF"), 1) << qefError;
+    ASSERT_EQ(Count(DK_FLAGS), 1);
+    EXPECT_STREQ(db.flags[0].id, "fromfile");
+    EXPECT_EQ(QEF_CurrentReader(), nullptr);
+}
+
+TEST_F(FileReadTest, FileErrorsNameTheFile)
+{
+    EXPECT_EQ(QEF_ReadFile(&db, "}missing.qef"), 0);
+    EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: File can't be opened for reading.");
+
+    BaseFile("Defs/Bad.qef", "Flag {\n  Colour = 1 }");
+    EXPECT_EQ(QEF_ReadFile(&db, "}Defs/Bad.qef"), 0);
+    EXPECT_EQ(ErrorMessage(),
+              "Error in " + temp.path + "/Defs/Bad.qef:\n  Line 2: Unknown label. (Colour)");
+}
+
+// The text ends with the lump, though the file goes on: a string cut at the
+// lump's end is an error, not the start of the next lump.
+TEST_F(FileReadTest, LumpEndsWithoutNul)
+{
+    static const char withNul[] = "Flag { ID = \"a\" }\0Flag {";
+    LoadWad({{"QX_DEFNS", "Flag { ID = \"lump\" Value = 3 }"},
+             {"QX_DEFNS", "Flag { ID = \"ab"},
+             {"NEXT", "c\" }"},
+             {"QX_DEFNS", std::string(withNul, sizeof(withNul) - 1)}});
+    EXPECT_EQ(QEF_ReadLump(&db, 0), 1) << qefError;
+    ASSERT_EQ(Count(DK_FLAGS), 1);
+    EXPECT_EQ(db.flags[0].value, 3u);
+
+    EXPECT_EQ(QEF_ReadLump(&db, 1), 0);
+    EXPECT_EQ(ErrorMessage(), "Error in " + temp.path + "/defs0.wad:\n  Line 1: Syntax error in "
+                                                         "string value.");
+    EXPECT_EQ(QEF_ReadLump(&db, 3), 1);  // an earlier NUL ends the text
+    EXPECT_EQ(Count(DK_FLAGS), 3);
+    EXPECT_EQ(QEF_CurrentReader(), nullptr);
+}
+
+TEST_F(FileReadTest, BadLumpNumbers)
+{
+    LoadWad({{"QX_DEFNS", "Flag {}"}});
+    for (int32_t lump : {-1, 1, 1000, AUX_LUMP_BASE + 1}) {
+        SCOPED_TRACE(lump);
+        qefError[0] = 0;
+        EXPECT_EQ(QEF_ReadLump(&db, lump), 0);
+        EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: Bad lump number.");
+    }
+    EXPECT_EQ(Count(DK_FLAGS), 0);
+}
+
+// Data (a lump, or a lump standing at a path) may include only below its own
+// folder; the user's own files may include anything.
+TEST_F(FileReadTest, DataIncludesOnlyRelativePaths)
+{
+    const char *includes = "Include \"/etc/passwd\" IncludeIf Not -x \"..\\up.qef\"\n"
+                           "Include \"sub/ok.qef\" Flag {}";
+    LoadWad({{"QX_DEFNS", includes}});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(QEF_ReadLump(&db, 0), 1) << qefError;
+    output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
+    EXPECT_NE(output.find("(..\\up.qef)"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ok.qef"), std::string::npos) << output;
+    EXPECT_EQ(Count(DK_FLAGS), 1);
+
+    F_AddDirec("QX_DEFNS", "/Defs/FromLump.qef");
+    EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/FromLump.qef"), 1) << qefError;
+    EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
+
+    BaseFile("Defs/Own.qef", includes);
+    EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/Own.qef"), 1) << qefError;
+    EXPECT_EQ(output.find("only relative paths"), std::string::npos) << output;
+    EXPECT_EQ(Count(DK_FLAGS), 3);
 }
 
 }  // namespace
