@@ -509,15 +509,14 @@ static int IsConfinedPath(const char *path)
 {
     if (Dir_IsAbsolutePath(path) || path[0] == '}' || path[0] == '>')
         return 0;
-    for (const char *part = path; *part; part++) {
+    for (const char *part = path;; part++) {
         size_t length = std::strcspn(part, "/\\");
-        if (length == 2 && part[0] == '.' && part[1] == '.')
+        if (length == 2 && !std::strncmp(part, "..", 2))
             return 0;
         part += length;
         if (!*part)
-            break;
+            return 1;
     }
-    return 1;
 }
 
 // The include path: an engine path, a relative one put behind the folder.

@@ -88,7 +88,8 @@ int32_t QEF_ReadFloat(float *value);
 
 // A flag expression: a quoted text of flag names (no prefix), or names
 // joined by '|', each looked up with the prefix in front. 0 when the quoted
-// form fails (no message: the caller reports it) or nothing is left to read.
+// form fails (no message: the caller reports it); the end of the text ends
+// the expression.
 int32_t QEF_ReadFlags(uint32_t *value, const char *prefix);
 
 // The words before '=' or '{' joined by single spaces (cut to 127

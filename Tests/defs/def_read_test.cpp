@@ -72,7 +72,7 @@ const QEFLabel modelLabels[] = {
     QEF_LABEL("Interpolate", QVF_FLOATS, ModelDefinition, interpolate),
     QEF_LABEL("Scale XYZ", QVF_FLOATS, ModelDefinition, scale),
     {.label = "Scale", .form = QVF_FLOAT, .read = ReadScale},
-    {.label = "Offset", .form = QVF_FLOAT, .offset = offsetof(ModelDefinition, offset) + 4},
+    {.label = "Offset", .form = QVF_FLOAT, .offset = offsetof(ModelDefinition, offset[1])},
     {.label = "Dropped", .form = QVF_INT, .offset = QEF_NO_FIELD},
     {.label = "Md2", .form = QVF_BLOCK, .block = &submodelBlock, .subRecord = NextSubmodel},
     {.label = "Last", .form = QVF_BLOCK, .offset = offsetof(ModelDefinition, sub[7]),
