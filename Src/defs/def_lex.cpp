@@ -535,8 +535,8 @@ static int32_t IncludePath(const char *fileName, const char *directory, char *ou
         return 0;
     if (Dir_IsAbsolutePath(translated) || !directory || !directory[0])
         return std::snprintf(out, UTIL_MAX_PATH, "%s", translated) < UTIL_MAX_PATH;
-    size_t length = std::strlen(directory);
-    const char *separator = directory[length - 1] == '/' || directory[length - 1] == '\\' ? "" : "/";
+    char last = directory[std::strlen(directory) - 1];
+    const char *separator = last == '/' || last == '\\' ? "" : "/";
     if (std::snprintf(out, UTIL_MAX_PATH, "%s%s%s", directory, separator, translated) >=
         UTIL_MAX_PATH)
         return 0;

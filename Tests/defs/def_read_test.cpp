@@ -730,8 +730,13 @@ TEST_F(FileReadTest, FileThroughEnginePaths)
 
 TEST_F(FileReadTest, FileErrorsNameTheFile)
 {
-    EXPECT_EQ(QEF_ReadFile(&db, "}missing.qef"), 0);
-    EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: File can't be opened for reading.");
+    for (const char *path : {"}missing.qef", "}", "}Defs"}) {
+        SCOPED_TRACE(path);
+        BaseFile("Defs/Other.qef", "");
+        qefError[0] = 0;
+        EXPECT_EQ(QEF_ReadFile(&db, path), 0);
+        EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: File can't be opened for reading.");
+    }
 
     BaseFile("Defs/Bad.qef", "Flag {\n  Colour = 1 }");
     EXPECT_EQ(QEF_ReadFile(&db, "}Defs/Bad.qef"), 0);
