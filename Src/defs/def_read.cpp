@@ -7,6 +7,7 @@
 #include "core/fs_vfile.h"
 #include "core/m_util.h"
 #include "core/w_wad.h"
+#include "defs/def_kinds_objects.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -311,6 +312,13 @@ static const QEFBlockKind flagBlock = {flagLabels};
 
 const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &flagBlock,
+    &qefThingBlock,
+    &qefStateBlock,
+    &qefSpriteBlock,
+    &qefLightBlock,
+    &qefModelBlock,
+    &qefSoundBlock,
+    &qefMusicBlock,
     // The other kinds' labels come here, in DefinitionKind order.
 };
 
