@@ -1,0 +1,339 @@
+// The map's spatial indexes: the blockmap (the BLOCKMAP lump: lines per
+// 128-unit cell, and a ring of map objects per cell), the reject matrix, the
+// polyobject blockmap, the subsector blockmap, and the cell iterators.
+#include "map/p_blockmap.h"
+
+#include "core/z_zone.h"
+#include "map/p_maps.h"
+#include "map/p_think.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#define BLOCKMAP_HEADER_WORDS 4
+#define BLOCKMAP_LIST_END 0xFFFF
+
+uint8_t *blockmapLump;
+uint8_t *blockmap;
+int32_t blockmapWidth, blockmapHeight;
+FixedPoint blockmapOriginX, blockmapOriginY;
+BlockRing *blockRings;
+
+uint8_t *rejectMatrix;
+static size_t rejectLength;
+
+PolyBlockLink **polyBlockmap;
+
+SubsectorBlockMap subsectorBlockMap;
+static int32_t *subsectorStamps;  // per subsector, the box iterator's visit
+static int32_t subsectorVisit;
+
+//===========================================================================
+// BLOCKMAP and REJECT
+//===========================================================================
+
+// Word i of a lump that holds at least i + 1 words.
+static uint16_t P_LumpWord(const uint8_t *lump, size_t i)
+{
+    return (uint16_t)(lump[2 * i] | lump[2 * i + 1] << 8);
+}
+
+static int32_t P_BlockMapError(char *error, size_t errorSize, const char *format, ...)
+    QX_PRINTF(3, 4);
+
+static int32_t P_BlockMapError(char *error, size_t errorSize, const char *format, ...)
+{
+    if (error && errorSize) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(error, errorSize, format, args);
+        va_end(args);
+    }
+    return 0;
+}
+
+int32_t P_CheckBlockMap(const uint8_t *lump, size_t length, char *error, size_t errorSize)
+{
+    if (!lump || length < 2 * BLOCKMAP_HEADER_WORDS)
+        return P_BlockMapError(error, errorSize, "The lump is %zu bytes, less than its header",
+                               lump ? length : 0);
+    int32_t width = (int16_t)P_LumpWord(lump, 2);
+    int32_t height = (int16_t)P_LumpWord(lump, 3);
+    if (width < 1 || height < 1)
+        return P_BlockMapError(error, errorSize, "Bad size %i x %i", width, height);
+    size_t words = length / 2;
+    size_t cells = (size_t)width * height;
+    if (BLOCKMAP_HEADER_WORDS + cells > words)
+        return P_BlockMapError(error, errorSize, "%i x %i cells do not fit in %zu bytes", width,
+                               height, length);
+    // A list that starts at or before the lump's last end word ends inside it.
+    size_t lastEnd = words;
+    for (size_t i = words; i-- > 0;) {
+        if (P_LumpWord(lump, i) == BLOCKMAP_LIST_END) {
+            lastEnd = i;
+            break;
+        }
+    }
+    for (size_t cell = 0; cell < cells; cell++) {
+        uint16_t offset = P_LumpWord(lump, BLOCKMAP_HEADER_WORDS + cell);
+        if (offset >= words)
+            return P_BlockMapError(error, errorSize, "Cell %zu: its list at word %u is outside the lump",
+                                   cell, offset);
+        if (lastEnd == words || offset > lastEnd)
+            return P_BlockMapError(error, errorSize, "Cell %zu: its list at word %u has no end",
+                                   cell, offset);
+    }
+    return 1;
+}
+
+void P_InitBlockMap(uint8_t *lump, size_t length)
+{
+    char error[128];
+    if (!P_CheckBlockMap(lump, length, error, sizeof(error)))
+        Con_Error("P_LoadBlockMap: %s.\n", error);
+    blockmapLump = lump;
+    blockmap = lump + 2 * BLOCKMAP_HEADER_WORDS;
+    blockmapOriginX = (int16_t)P_LumpWord(lump, 0) * FRACUNIT;
+    blockmapOriginY = (int16_t)P_LumpWord(lump, 1) * FRACUNIT;
+    blockmapWidth = (int16_t)P_LumpWord(lump, 2);
+    blockmapHeight = (int16_t)P_LumpWord(lump, 3);
+
+    int32_t cells = blockmapWidth * blockmapHeight;
+    blockRings = (BlockRing *)Z_Calloc(sizeof(BlockRing) * cells, TAG_MAP, nullptr);
+    for (int32_t i = 0; i < cells; i++)
+        blockRings[i].blockNext = blockRings[i].blockPrev = (Mobj *)&blockRings[i];
+}
+
+void P_InitReject(uint8_t *lump, size_t length)
+{
+    if (!lump || !length) {
+        rejectMatrix = nullptr;
+        rejectLength = 0;
+        Con_Printf("P_LoadReject: No REJECT data found.\n");
+        return;
+    }
+    rejectMatrix = lump;
+    rejectLength = length;
+}
+
+int32_t P_IsRejected(int32_t s1, int32_t s2)
+{
+    int32_t sectors = P_MapCount(MAP_SECTORS);
+    if (!rejectMatrix || s1 < 0 || s2 < 0 || s1 >= sectors || s2 >= sectors)
+        return 0;
+    int64_t bit = (int64_t)s1 * sectors + s2;
+    if ((uint64_t)(bit >> 3) >= rejectLength)
+        return 0;
+    return (rejectMatrix[bit >> 3] >> (bit & 7)) & 1;
+}
+
+//===========================================================================
+// Cell iterators
+//===========================================================================
+
+static int32_t P_IsCellInGrid(int32_t x, int32_t y)
+{
+    return x >= 0 && y >= 0 && x < blockmapWidth && y < blockmapHeight;
+}
+
+// Passes a line not yet visited in this walk; 0 when the function stops.
+static int32_t P_VisitLine(Line *line, LineIterFunc function, void *data)
+{
+    if (line->validCount == validCount)
+        return 1;
+    line->validCount = validCount;
+    return function(line, data);
+}
+
+struct LineVisit {
+    LineIterFunc function;
+    void *data;
+};
+
+// Passes the lines of a polyobject's segs.
+static int32_t P_VisitPolyobjLines(Polyobj *polyobj, void *data)
+{
+    const LineVisit *visit = (const LineVisit *)data;
+    for (int32_t i = 0; i < polyobj->segCount; i++) {
+        if (!P_VisitLine(polyobj->segs[i]->line, visit->function, visit->data))
+            return 0;
+    }
+    return 1;
+}
+
+int32_t P_BlockLinesIterator(int32_t x, int32_t y, LineIterFunc function, void *data)
+{
+    if (!P_IsCellInGrid(x, y))
+        return 1;
+    LineVisit visit = {function, data};
+    if (!P_BlockPolyobjsIterator(x, y, P_VisitPolyobjLines, &visit))
+        return 0;
+    // The lump was checked when it was taken: every list ends inside it.
+    int32_t lineCount = P_MapCount(MAP_LINES);
+    size_t word = P_LumpWord(blockmapLump, BLOCKMAP_HEADER_WORDS + y * blockmapWidth + x);
+    for (uint16_t number; (number = P_LumpWord(blockmapLump, word)) != BLOCKMAP_LIST_END; word++) {
+        if (number >= lineCount)
+            continue;
+        if (!P_VisitLine(P_Line(number), function, data))
+            return 0;
+    }
+    return 1;
+}
+
+int32_t P_BlockPolyobjsIterator(int32_t x, int32_t y, PolyobjIterFunc function, void *data)
+{
+    if (!P_IsCellInGrid(x, y) || !polyBlockmap)
+        return 1;
+    for (PolyBlockLink *link = polyBlockmap[y * blockmapWidth + x]; link; link = link->next) {
+        Polyobj *polyobj = link->polyobj;
+        if (!polyobj || polyobj->validCount == validCount)
+            continue;
+        polyobj->validCount = validCount;
+        if (!function(polyobj, data))
+            return 0;
+    }
+    return 1;
+}
+
+//===========================================================================
+// Polyobject and subsector blockmaps
+//===========================================================================
+
+void P_InitPolyBlockMap(void)
+{
+    // "P_InitPolyBlockMap: w=%i h=%i\n" prints here at log level 1 once the
+    // engine's log level exists.
+    size_t cells = (size_t)blockmapWidth * blockmapHeight;
+    polyBlockmap = (PolyBlockLink **)Z_Calloc(sizeof(PolyBlockLink *) * cells, TAG_MAP, nullptr);
+}
+
+// The cell of a coordinate on one axis, truncated; far coordinates are
+// clamped first so that the conversion stays defined.
+static int32_t P_SubsectorCell(float coord, float origin, float cellSize)
+{
+    float cell = (coord - origin) / cellSize;
+    if (!(cell > -1e9f))
+        cell = -1e9f;
+    if (cell > 1e9f)
+        cell = 1e9f;
+    return (int32_t)cell;
+}
+
+static void P_VertexBounds(FloatBox *bounds)
+{
+    *bounds = {};
+    for (int32_t i = 0; i < P_MapCount(MAP_VERTEXES); i++) {
+        const Vertex *v = P_Vertex(i);
+        float x = v->x / (float)FRACUNIT, y = v->y / (float)FRACUNIT;
+        if (!i || x < bounds->minX)
+            bounds->minX = x;
+        if (!i || y < bounds->minY)
+            bounds->minY = y;
+        if (!i || x > bounds->maxX)
+            bounds->maxX = x;
+        if (!i || y > bounds->maxY)
+            bounds->maxY = y;
+    }
+}
+
+// Adds the subsector to each cell its box touches.
+static void P_AddSubsectorToCells(std::vector<std::vector<Subsector *>> &lists, int32_t index)
+{
+    SubsectorBlockMap *map = &subsectorBlockMap;
+    Subsector *subsector = P_Subsector(index);
+    int32_t x0 = P_SubsectorCell(subsector->bbox.minX, map->originX, map->cellWidth);
+    int32_t y0 = P_SubsectorCell(subsector->bbox.minY, map->originY, map->cellHeight);
+    int32_t x1 = P_SubsectorCell(subsector->bbox.maxX, map->originX, map->cellWidth);
+    int32_t y1 = P_SubsectorCell(subsector->bbox.maxY, map->originY, map->cellHeight);
+    for (int32_t y = y0; y <= y1; y++) {
+        for (int32_t x = x0; x <= x1; x++) {
+            if (x < 0 || y < 0 || x >= map->width || y >= map->height) {
+                Con_Printf("sub%i: outside block x=%i, y=%i\n", index, x, y);
+                continue;
+            }
+            lists[(size_t)y * map->width + x].push_back(subsector);
+        }
+    }
+}
+
+void P_InitSubsectorBlockMap(void)
+{
+    // The time taken prints at log level 1 once the engine's log level exists.
+    SubsectorBlockMap *map = &subsectorBlockMap;
+    FloatBox bounds;
+    P_VertexBounds(&bounds);
+    map->originX = bounds.minX;
+    map->originY = bounds.minY;
+    map->cellWidth = map->cellHeight = MAPBLOCKUNITS;
+    map->width = (int32_t)std::ceil((bounds.maxX - bounds.minX) / map->cellWidth) + 1;
+    map->height = (int32_t)std::ceil((bounds.maxY - bounds.minY) / map->cellHeight) + 1;
+
+    size_t cells = (size_t)map->width * map->height;
+    std::vector<std::vector<Subsector *>> lists(cells);
+    for (int32_t i = 0; i < P_MapCount(MAP_SUBSECTORS); i++) {
+        if (P_Subsector(i)->sector)
+            P_AddSubsectorToCells(lists, i);
+    }
+    map->cells = (Subsector ***)Z_Calloc(sizeof(Subsector **) * cells, TAG_MAP, nullptr);
+    for (size_t cell = 0; cell < cells; cell++) {
+        const std::vector<Subsector *> &list = lists[cell];
+        if (list.empty())
+            continue;
+        Subsector **entries =
+            (Subsector **)Z_Malloc(sizeof(Subsector *) * (list.size() + 1), TAG_MAP, nullptr);
+        // Newest first.
+        for (size_t i = 0; i < list.size(); i++)
+            entries[i] = list[list.size() - 1 - i];
+        entries[list.size()] = nullptr;
+        map->cells[cell] = entries;
+    }
+    subsectorStamps =
+        (int32_t *)Z_Calloc(sizeof(int32_t) * (P_MapCount(MAP_SUBSECTORS) + 1), TAG_MAP, nullptr);
+}
+
+static int32_t P_BoxesMeet(const FloatBox *a, const FloatBox *b)
+{
+    return a->maxX >= b->minX && a->minX <= b->maxX && a->maxY >= b->minY && a->minY <= b->maxY;
+}
+
+int32_t P_SubsectorBoxIterator(const FloatBox *box, Sector *sector, SubsectorIterFunc function,
+                               void *data)
+{
+    const SubsectorBlockMap *map = &subsectorBlockMap;
+    if (!map->cells)
+        return 1;
+    subsectorVisit++;
+    // Cells outside the grid are skipped.
+    int32_t x0 = std::max(P_SubsectorCell(box->minX, map->originX, map->cellWidth), 0);
+    int32_t y0 = std::max(P_SubsectorCell(box->minY, map->originY, map->cellHeight), 0);
+    int32_t x1 = std::min(P_SubsectorCell(box->maxX, map->originX, map->cellWidth), map->width - 1);
+    int32_t y1 = std::min(P_SubsectorCell(box->maxY, map->originY, map->cellHeight), map->height - 1);
+    for (int32_t y = y0; y <= y1; y++) {
+        for (int32_t x = x0; x <= x1; x++) {
+            Subsector **cell = map->cells[(size_t)y * map->width + x];
+            for (; cell && *cell; cell++) {
+                Subsector *subsector = *cell;
+                int32_t *stamp = &subsectorStamps[P_MapElementIndex(MAP_SUBSECTORS, subsector)];
+                if (*stamp == subsectorVisit)
+                    continue;
+                *stamp = subsectorVisit;
+                if (sector && subsector->sector != sector)
+                    continue;
+                if (P_BoxesMeet(&subsector->bbox, box) && !function(subsector, data))
+                    return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+int32_t P_SubsectorFixedBoxIterator(const FixedBox *box, Sector *sector,
+                                    SubsectorIterFunc function, void *data)
+{
+    FloatBox floatBox = {box->left / (float)FRACUNIT, box->bottom / (float)FRACUNIT,
+                         box->right / (float)FRACUNIT, box->top / (float)FRACUNIT};
+    return P_SubsectorBoxIterator(&floatBox, sector, function, data);
+}
