@@ -14,6 +14,7 @@
 #include "qx_console.h"
 #include "qx_defs.h"
 #include "qx_map.h"
+#include "qx_wad.h"
 #include <stdarg.h>
 
 #define QX_EXPORT_LIST(X, P) \
@@ -30,16 +31,16 @@
     P(11, Def_Get) \
     P(12, Def_EvalFlags) \
     P(13, QX_ClearKeyRepeat) \
-    P(14, W_CheckNumForName) \
-    P(15, W_GetNumForName) \
-    P(16, W_LumpLength) \
-    P(17, W_GetLumpInfo) \
-    P(18, W_ReadLump) \
-    P(19, W_CacheLumpNum) \
-    P(20, W_CacheLumpName) \
-    P(21, W_ChangeCacheTag) \
-    P(22, W_LumpSourceFile) \
-    P(23, W_IWADIdentification) \
+    X(14, W_CheckNumForName, int32_t, (const char *name)) \
+    X(15, W_GetNumForName, int32_t, (const char *name)) \
+    X(16, W_LumpLength, int32_t, (int32_t lump)) \
+    X(17, W_GetLumpInfo, LumpInfo *, (int32_t lump)) \
+    X(18, W_ReadLump, void, (int32_t lump, void *dest)) \
+    X(19, W_CacheLumpNum, void *, (int32_t lump, int32_t tag)) \
+    X(20, W_CacheLumpName, void *, (const char *name, int32_t tag)) \
+    X(21, W_ChangeCacheTag, void, (int32_t lump, int32_t tag)) \
+    X(22, W_LumpSourceFile, WadFile *, (int32_t lump)) \
+    X(23, W_IWADIdentification, int32_t, (void)) \
     X(24, Z_Malloc, void *, (size_t size, int32_t tag, void *user)) \
     X(25, Z_Free, void, (void *ptr)) \
     X(26, Z_FreeTags, void, (int32_t lowTag, int32_t highTag)) \
@@ -121,7 +122,7 @@
     P(103, R_ClearRuntimeData) \
     P(104, GL_UseFog) \
     P(105, R_SkyLayerParams) \
-    P(106, QX_GetQRLProcAddress) \
+    X(106, QX_GetQRLProcAddress, void *, (const char *name)) \
     P(107, GL_DoUpdate) \
     P(108, GL_ChangeVideoMode) \
     P(109, GL_GrabScreen) \
@@ -252,15 +253,15 @@
     P(236, B_KeyForName) \
     P(237, R_DescribePatch) \
     P(238, GL_SetColorAndAlpha) \
-    P(239, W_LumpFromIWAD) \
+    X(239, W_LumpFromIWAD, int32_t, (int32_t lump)) \
     P(240, R_PrecacheStateModels) \
     P(241, R_CreateAnimGroup) \
     P(242, R_AddToAnimGroup) \
     P(243, P_ApproxDistance3) \
     P(244, GL_LoadGraphics) \
-    P(245, F_Exists) \
-    P(246, F_ModTime) \
-    P(247, W_OpenAuxiliary) \
+    X(245, F_Exists, int32_t, (const char *path)) \
+    X(246, F_ModTime, time_t, (const char *path)) \
+    X(247, W_OpenAuxiliary, int32_t, (const char *path)) \
     X(248, Util_AppendQuoted, int32_t, (char *dest, size_t destSize, const char *text)) \
     P(249, QX_SetVariable) \
     P(250, QX_GetVariable) \

@@ -2,6 +2,8 @@
 // and directory creation. '/' is the separator; '\' is read as one too.
 #include "core/m_path.h"
 
+#include "core/fs_dir.h"
+
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -18,12 +20,6 @@ char qxBaseDir[UTIL_MAX_PATH];
 static int Util_IsSeparator(char c)
 {
     return c == '/' || c == '\\';
-}
-
-// Stands in for Dir_IsAbsolutePath until the directory module exists.
-static int Util_IsAbsolute(const char *path)
-{
-    return Util_IsSeparator(path[0]);
 }
 
 static void Util_ToSlashes(char *path)
@@ -69,7 +65,7 @@ int32_t Util_TranslatePath(const char *path, char *out)
     const char *head = "";
     if (path[0] == '}' || path[0] == '>') {
         path++;
-        if (!Util_IsAbsolute(path))
+        if (!Dir_IsAbsolutePath(path))
             head = qxBaseDir;
     }
     if (!Util_JoinPath(head, path, out))
@@ -80,7 +76,7 @@ int32_t Util_TranslatePath(const char *path, char *out)
 
 int32_t Util_PrependBasePath(const char *path, char *out)
 {
-    return Util_JoinPath(Util_IsAbsolute(path) ? "" : qxBaseDir, path, out);
+    return Util_JoinPath(Dir_IsAbsolutePath(path) ? "" : qxBaseDir, path, out);
 }
 
 // The length of the base directory when the path begins with it, else 0.

@@ -1,0 +1,133 @@
+// The file search over redirections and real folders, with their mappings,
+// and the wildcard match it uses.
+#include "core/fs_find.h"
+
+#include "core/fs_dir.h"
+#include "core/fs_vmap.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct FoundEntry {
+    std::string name;
+    bool isDir;
+};
+
+typedef std::pair<dev_t, ino_t> FolderId;
+
+struct FindState {
+    FindFileFunc callback;
+    void *parameter;
+    std::string pattern;             // the file-name part of the wildcard
+    std::vector<FolderId> walking;   // real folders being walked now
+};
+
+static int F_SameChar(char a, char b)
+{
+    return std::tolower((unsigned char)a) == std::tolower((unsigned char)b);
+}
+
+int32_t F_MatchWildcard(const char *name, const char *pattern)
+{
+    const char *p = name, *q = pattern;
+    const char *afterStar = nullptr, *starName = nullptr;
+    while (*p) {
+        if (*q == '*') {
+            afterStar = ++q;
+            starName = p;
+        } else if (*q && (*q == '?' || F_SameChar(*q, *p))) {
+            p++;
+            q++;
+        } else if (afterStar) {
+            // The last '*' takes one more character; match again after it.
+            q = afterStar;
+            p = ++starName;
+        } else {
+            return 0;
+        }
+    }
+    while (*q == '*')
+        q++;
+    return *q == 0;
+}
+
+// Appends the entries of one real folder, unless it is already being walked;
+// then notes it as walked.
+static void F_ListFolder(const char *folder, std::vector<FoundEntry> &entries, FindState &state,
+                         std::vector<FolderId> &listed)
+{
+    char real[DIR_MAX_PATH];
+    struct stat info;
+    if (!Dir_FindRealPath(folder, real) || stat(real, &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    FolderId id(info.st_dev, info.st_ino);
+    if (std::find(state.walking.begin(), state.walking.end(), id) != state.walking.end())
+        return;
+    DIR *listing = opendir(real);
+    if (!listing)
+        return;
+    listed.push_back(id);
+    while (struct dirent *entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || name.size() >= DIR_MAX_PATH)
+            continue;
+        std::string path = std::string(real) + name;
+        entries.push_back({name, stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)});
+    }
+    closedir(listing);
+}
+
+static int32_t F_FindInDir(const std::string &folder, FindState &state)
+{
+    std::vector<FoundEntry> entries;
+    std::vector<FolderId> listed;
+    F_ListFolder(folder.c_str(), entries, state, listed);
+    char mapped[DIR_MAX_PATH];
+    for (int32_t i = 0; i < F_NumMappings(); i++) {
+        if (F_MapPath(i, folder.c_str(), mapped))
+            F_ListFolder(mapped, entries, state, listed);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const FoundEntry &a, const FoundEntry &b) {
+        return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+
+    state.walking.insert(state.walking.end(), listed.begin(), listed.end());
+    std::string pattern = folder + state.pattern;
+    int32_t result = 1;
+    for (const FoundEntry &entry : entries) {
+        std::string path = folder + entry.name;
+        if (path.size() + 1 >= DIR_MAX_PATH)
+            continue;
+        if (entry.isDir)
+            result = F_FindInDir(path + "/", state);
+        else if (F_MatchWildcard(path.c_str(), pattern.c_str()))
+            result = state.callback(path.c_str(), 0, state.parameter) != 0;
+        if (!result)
+            break;
+    }
+    state.walking.resize(state.walking.size() - listed.size());
+    return result;
+}
+
+int32_t F_FindFiles(const char *wildcard, void *parameter, FindFileFunc callback)
+{
+    char full[DIR_MAX_PATH];
+    if (!Dir_MakeFullPath(wildcard, full))
+        return 1;
+    // Package entries that match are reported first here, with the package layer.
+    for (int32_t i = 0; i < F_NumDirecs(); i++) {
+        if (F_MatchWildcard(F_DirecPath(i), full) && !callback(F_DirecPath(i), 0, parameter))
+            return 0;
+    }
+    const char *name = std::strrchr(full, '/') + 1;
+    FindState state{callback, parameter, name, {}};
+    return F_FindInDir(std::string(full, (size_t)(name - full)), state);
+}

@@ -1,0 +1,24 @@
+// The file search: package entries, lump redirections and real files that
+// match a wildcard path, real folders walked recursively in sorted order.
+#ifndef FS_FIND_H
+#define FS_FIND_H
+
+#include "qx_exports.h"
+
+// Called with a found path, its kind (0, a file) and the caller's
+// parameter; returns nonzero to go on.
+typedef int32_t (*FindFileFunc)(const char *path, int32_t kind, void *parameter);
+
+// Reports every package entry and redirection whose full path matches the
+// translated, full wildcard path, then every real file under its folder
+// (and under the mapped folders, reported by the virtual path) whose path
+// matches, subfolders included, sorted case-blind by name at each level.
+// A folder already being walked (a symbolic link loop) is not walked again.
+// 0 when a callback stopped the search, else 1.
+int32_t F_FindFiles(const char *wildcard, void *parameter, FindFileFunc callback);
+
+// Case-blind; '*' matches any run of characters, '/' included, and '?' any
+// one character.
+int32_t F_MatchWildcard(const char *name, const char *pattern);
+
+#endif

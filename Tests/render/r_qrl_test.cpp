@@ -1,0 +1,124 @@
+// The rendering-library loader: the built plug-in is loaded by absolute path
+// with all its functions; libraries lacking a name or too old are refused.
+#include "render/r_qrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+// The table's slots in order, slot 18 included.
+static void *QrlSlot(int slot)
+{
+    void *address;
+    std::memcpy(&address, reinterpret_cast<const char *>(&qrl) + slot * sizeof(void *),
+                sizeof(address));
+    return address;
+}
+
+static bool QrlTableEmpty(void)
+{
+    for (int slot = 0; slot <= QRL_FUNCTION_COUNT; slot++) {
+        if (QrlSlot(slot))
+            return false;
+    }
+    return true;
+}
+
+// Loads a library and returns what the loader reported on standard error.
+static std::string LoadReporting(const char *directory, const char *name, int *result)
+{
+    testing::internal::CaptureStderr();
+    *result = QX_InitQRL(directory, name);
+    return testing::internal::GetCapturedStderr();
+}
+
+class QrlLoader : public testing::Test {
+protected:
+    void TearDown() override { QX_ShutdownQRL(); }
+};
+
+TEST_F(QrlLoader, NothingIsLoadedUntilAsked)
+{
+    EXPECT_TRUE(QrlTableEmpty());
+    EXPECT_EQ(QX_GetQRLProcAddress("QR_Init"), nullptr);
+}
+
+TEST_F(QrlLoader, LoadsThePluginFromTheProgramDirectory)
+{
+    ASSERT_EQ(QX_InitQRL(QX_BASE_DIR, nullptr), 1);
+    for (int slot = 0; slot <= QRL_FUNCTION_COUNT; slot++) {
+        if (slot == 18)
+            EXPECT_EQ(QrlSlot(slot), nullptr) << "the empty slot";
+        else
+            EXPECT_NE(QrlSlot(slot), nullptr) << "slot " << slot;
+    }
+    EXPECT_EQ(qrl.QR_GetInteger(QRL_VERSION), QRL_INTERFACE_VERSION);
+    EXPECT_EQ(QX_GetQRLProcAddress("QR_Grab"), reinterpret_cast<void *>(qrl.QR_Grab));
+    EXPECT_EQ(QX_GetQRLProcAddress("QR_ReadPixels"), reinterpret_cast<void *>(qrl.QR_ReadPixels));
+    EXPECT_EQ(QX_GetQRLProcAddress("QR_NoSuchFunction"), nullptr);
+    EXPECT_EQ(QX_GetQRLProcAddress(nullptr), nullptr);
+
+    QX_ShutdownQRL();
+    EXPECT_TRUE(QrlTableEmpty());
+    EXPECT_EQ(QX_GetQRLProcAddress("QR_Grab"), nullptr);
+}
+
+TEST_F(QrlLoader, TakesANamedLibraryByAbsolutePathOrWithBackslashes)
+{
+    EXPECT_EQ(QX_InitQRL("/nonexistent", QX_BASE_DIR "/vrOpenGL.so"), 1);
+    std::string windowsName = std::string(QX_QRL_STUB_DIR) + "\\qrl_version15.so";
+    EXPECT_EQ(QX_InitQRL("/nonexistent", windowsName.c_str()), 1);
+    EXPECT_EQ(qrl.QR_GetInteger(QRL_VERSION), 15);
+}
+
+TEST_F(QrlLoader, RefusesWhatItCannotLoad)
+{
+    int result = -1;
+    std::string text = LoadReporting(QX_BASE_DIR, "missing.so", &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(text.find("QX_InitQRL: Loading of missing.so failed ("), std::string::npos) << text;
+    EXPECT_NE(text.find("cannot open shared object file"), std::string::npos) << text;
+
+    text = LoadReporting("relative/dir", "vrOpenGL.so", &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(text.find("QX_InitQRL: Loading of vrOpenGL.so failed"), std::string::npos) << text;
+    EXPECT_TRUE(QrlTableEmpty());
+}
+
+TEST_F(QrlLoader, RefusesALibraryLackingAnyName)
+{
+    static const struct {
+        const char *file;
+        const char *missing;
+    } cases[] = {
+        {"qrl_noInit.so", "QR_Init"},           // the first name
+        {"qrl_noReadPixels.so", "QR_ReadPixels"}, // the last, which the engine never calls
+    };
+    for (const auto &c : cases) {
+        int result = -1;
+        std::string text = LoadReporting(QX_QRL_STUB_DIR, c.file, &result);
+        EXPECT_EQ(result, 0) << c.file;
+        std::string message =
+            std::string("QX_InitQRL: Rendering library ") + c.file + " is incompatible.\n";
+        EXPECT_NE(text.find(message), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("undefined symbol: ") + c.missing), std::string::npos)
+            << text;
+        EXPECT_TRUE(QrlTableEmpty()) << c.file;
+    }
+}
+
+TEST_F(QrlLoader, RequiresVersion14OrLater)
+{
+    int result = -1;
+    std::string text = LoadReporting(QX_QRL_STUB_DIR, "qrl_version13.so", &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(text.find("QX_InitQRL: Version 13 renderer found. Version 14 is required.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(QrlTableEmpty());
+
+    text = LoadReporting(QX_QRL_STUB_DIR, "qrl_version15.so", &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(text, "");
+}
