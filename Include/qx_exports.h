@@ -93,8 +93,8 @@
     P(74, P_SectorTouchingThingsIterator) \
     P(75, P_PathTraverse) \
     P(76, P_CheckSight) \
-    P(77, P_LoadBlockMap) \
-    P(78, P_LoadReject) \
+    X(77, P_LoadBlockMap, void, (int32_t lump)) \
+    X(78, P_LoadReject, void, (int32_t lump)) \
     P(79, PO_MovePolyobj) \
     P(80, PO_RotatePolyobj) \
     P(81, PO_UnlinkPolyobj) \

@@ -3,6 +3,7 @@
 // polyobject blockmap, the subsector blockmap, and the cell iterators.
 #include "map/p_blockmap.h"
 
+#include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "map/p_maps.h"
 #include "map/p_think.h"
@@ -107,6 +108,12 @@ void P_InitBlockMap(uint8_t *lump, size_t length)
         blockRings[i].blockNext = blockRings[i].blockPrev = (Mobj *)&blockRings[i];
 }
 
+void P_LoadBlockMap(int32_t lump)
+{
+    size_t length = (size_t)W_LumpLength(lump);
+    P_InitBlockMap((uint8_t *)W_CacheLumpNum(lump, TAG_MAP), length);
+}
+
 void P_InitReject(uint8_t *lump, size_t length)
 {
     if (!lump || !length) {
@@ -117,6 +124,12 @@ void P_InitReject(uint8_t *lump, size_t length)
     }
     rejectMatrix = lump;
     rejectLength = length;
+}
+
+void P_LoadReject(int32_t lump)
+{
+    size_t length = (size_t)W_LumpLength(lump);
+    P_InitReject((uint8_t *)W_CacheLumpNum(lump, TAG_MAP), length);
 }
 
 int32_t P_IsRejected(int32_t s1, int32_t s2)

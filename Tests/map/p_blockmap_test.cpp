@@ -4,10 +4,12 @@
 #include "map/p_blockmap.h"
 
 #include "console/con_capture.h"
+#include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "map/p_maps.h"
 #include "map/p_think.h"
 #include "fixtures/map_builder.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +366,60 @@ TEST_F(BlockMap, NoRejectData)
         EXPECT_EQ(P_IsRejected(0, 0), 0);
         EXPECT_EQ(TakeConsoleText(), "P_LoadReject: No REJECT data found.\n");
     }
+}
+
+// The lumps as a game loads them, from a WAD.
+class BlockMapLumps : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sandbox.Begin(temp.path);
+        Con_SetInitialized();
+        Con_ClearBuffer();
+    }
+    void TearDown() override
+    {
+        MB_Unpublish();
+        sandbox.End();
+    }
+    TempDir temp;
+    FileLayerSandbox sandbox;
+};
+
+TEST_F(BlockMapLumps, LoadedFromTheLumpDirectory)
+{
+    TestMap map;
+    TestMapSpec spec;
+    spec.rows = 1;
+    MB_Build(&map, spec);
+    MB_Publish(&map);
+    std::vector<uint8_t> blocks = MB_BlockMapLump(&map);
+    std::vector<uint8_t> reject = MB_RejectLump(2, {{1, 0}});
+    std::string path = temp.File("map.wad");
+    Wad_Write(path, "PWAD",
+              {{"BLOCKMAP", std::string(blocks.begin(), blocks.end())},
+               {"REJECT", std::string(reject.begin(), reject.end())},
+               {"NOREJECT", ""}});
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(W_AddFile(path.c_str(), 0), 1);
+    testing::internal::GetCapturedStdout();
+    Con_ClearBuffer();
+
+    P_LoadBlockMap(W_GetNumForName("BLOCKMAP"));
+    EXPECT_EQ(Z_GetTag(blockmapLump), TAG_MAP);
+    EXPECT_EQ(std::vector<uint8_t>(blockmapLump, blockmapLump + blocks.size()), blocks);
+    EXPECT_EQ(blockmapWidth, 2);
+    EXPECT_EQ(blockmapHeight, 1);
+
+    P_LoadReject(W_GetNumForName("REJECT"));
+    EXPECT_EQ(Z_GetTag(rejectMatrix), TAG_MAP);
+    EXPECT_EQ(P_IsRejected(1, 0), 1);
+    EXPECT_EQ(P_IsRejected(0, 1), 0);
+    EXPECT_EQ(TakeConsoleText(), "");
+
+    P_LoadReject(W_GetNumForName("NOREJECT"));
+    EXPECT_EQ(rejectMatrix, nullptr);
+    EXPECT_EQ(TakeConsoleText(), "P_LoadReject: No REJECT data found.\n");
 }
 
 //===========================================================================
