@@ -17,8 +17,8 @@
 #define BLOCKMAP_HEADER_WORDS 4
 #define BLOCKMAP_LIST_END 0xFFFF
 
-uint8_t *blockmapLump;
-uint8_t *blockmap;
+int16_t *blockmapLump;
+int16_t *blockmap;
 int32_t blockmapWidth, blockmapHeight;
 FixedPoint blockmapOriginX, blockmapOriginY;
 BlockRing *blockRings;
@@ -95,8 +95,8 @@ void P_InitBlockMap(uint8_t *lump, size_t length)
     char error[128];
     if (!P_CheckBlockMap(lump, length, error, sizeof(error)))
         Con_Error("P_LoadBlockMap: %s.\n", error);
-    blockmapLump = lump;
-    blockmap = lump + 2 * BLOCKMAP_HEADER_WORDS;
+    blockmapLump = (int16_t *)lump;
+    blockmap = blockmapLump + BLOCKMAP_HEADER_WORDS;
     blockmapOriginX = (int16_t)P_LumpWord(lump, 0) * FRACUNIT;
     blockmapOriginY = (int16_t)P_LumpWord(lump, 1) * FRACUNIT;
     blockmapWidth = (int16_t)P_LumpWord(lump, 2);
@@ -185,9 +185,10 @@ int32_t P_BlockLinesIterator(int32_t x, int32_t y, LineIterFunc function, void *
     if (!P_BlockPolyobjsIterator(x, y, P_VisitPolyobjLines, &visit))
         return 0;
     // The lump was checked when it was taken: every list ends inside it.
+    const uint8_t *lump = (const uint8_t *)blockmapLump;
     int32_t lineCount = P_MapCount(MAP_LINES);
-    size_t word = P_LumpWord(blockmapLump, BLOCKMAP_HEADER_WORDS + y * blockmapWidth + x);
-    for (uint16_t number; (number = P_LumpWord(blockmapLump, word)) != BLOCKMAP_LIST_END; word++) {
+    size_t word = P_LumpWord(lump, BLOCKMAP_HEADER_WORDS + y * blockmapWidth + x);
+    for (uint16_t number; (number = P_LumpWord(lump, word)) != BLOCKMAP_LIST_END; word++) {
         if (number >= lineCount)
             continue;
         if (!P_VisitLine(P_Line(number), function, data))

@@ -14,8 +14,8 @@
 // blockmapHeight, blockmapOriginX, blockmapOriginY). The lump is read as
 // 16-bit little-endian words; blockmap is its offset table, the lump plus 8
 // bytes. Width and height are 0 without a blockmap.
-extern uint8_t *blockmapLump;
-extern uint8_t *blockmap;
+extern int16_t *blockmapLump;
+extern int16_t *blockmap;
 extern int32_t blockmapWidth, blockmapHeight;
 extern FixedPoint blockmapOriginX, blockmapOriginY;
 extern BlockRing *blockRings;  // width x height, row by row from the bottom left

@@ -215,8 +215,8 @@ TEST_F(BlockMap, SoundLumpsAreReadSafely)
 TEST_F(BlockMap, LoadingSetsTheGridAndEmptyRings)
 {
     LoadGrid();
-    EXPECT_EQ(blockmapLump, lump.data());
-    EXPECT_EQ(blockmap, lump.data() + 8);
+    EXPECT_EQ((uint8_t *)blockmapLump, lump.data());
+    EXPECT_EQ((uint8_t *)blockmap, lump.data() + 8);
     EXPECT_EQ(blockmapWidth, 3);
     EXPECT_EQ(blockmapHeight, 2);
 
@@ -407,7 +407,8 @@ TEST_F(BlockMapLumps, LoadedFromTheLumpDirectory)
 
     P_LoadBlockMap(W_GetNumForName("BLOCKMAP"));
     EXPECT_EQ(Z_GetTag(blockmapLump), TAG_MAP);
-    EXPECT_EQ(std::vector<uint8_t>(blockmapLump, blockmapLump + blocks.size()), blocks);
+    const uint8_t *cached = (const uint8_t *)blockmapLump;
+    EXPECT_EQ(std::vector<uint8_t>(cached, cached + blocks.size()), blocks);
     EXPECT_EQ(blockmapWidth, 2);
     EXPECT_EQ(blockmapHeight, 1);
 
