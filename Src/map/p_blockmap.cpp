@@ -3,6 +3,7 @@
 // polyobject blockmap, the subsector blockmap, and the cell iterators.
 #include "map/p_blockmap.h"
 
+#include "core/m_vector.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "map/p_maps.h"
@@ -236,20 +237,30 @@ static int32_t P_SubsectorCell(float coord, float origin, float cellSize)
     return (int32_t)cell;
 }
 
+struct CellRange {
+    int32_t x0, y0, x1, y1;
+};
+
+// The subsector grid's cells that a box covers, not clipped to the grid.
+static CellRange P_SubsectorCells(const FloatBox *box)
+{
+    const SubsectorBlockMap *map = &subsectorBlockMap;
+    return {P_SubsectorCell(box->minX, map->originX, map->cellWidth),
+            P_SubsectorCell(box->minY, map->originY, map->cellHeight),
+            P_SubsectorCell(box->maxX, map->originX, map->cellWidth),
+            P_SubsectorCell(box->maxY, map->originY, map->cellHeight)};
+}
+
 static void P_VertexBounds(FloatBox *bounds)
 {
     *bounds = {};
     for (int32_t i = 0; i < P_MapCount(MAP_VERTEXES); i++) {
-        const Vertex *v = P_Vertex(i);
-        float x = v->x / (float)FRACUNIT, y = v->y / (float)FRACUNIT;
-        if (!i || x < bounds->minX)
-            bounds->minX = x;
-        if (!i || y < bounds->minY)
-            bounds->minY = y;
-        if (!i || x > bounds->maxX)
-            bounds->maxX = x;
-        if (!i || y > bounds->maxY)
-            bounds->maxY = y;
+        Vec2 point;
+        Vec2_SetFixed(&point, P_Vertex(i)->x, P_Vertex(i)->y);
+        if (i)
+            Vec2_AddToBox(bounds, &point);
+        else
+            Vec2_InitBox(bounds, &point);
     }
 }
 
@@ -258,12 +269,9 @@ static void P_AddSubsectorToCells(std::vector<std::vector<Subsector *>> &lists, 
 {
     SubsectorBlockMap *map = &subsectorBlockMap;
     Subsector *subsector = P_Subsector(index);
-    int32_t x0 = P_SubsectorCell(subsector->bbox.minX, map->originX, map->cellWidth);
-    int32_t y0 = P_SubsectorCell(subsector->bbox.minY, map->originY, map->cellHeight);
-    int32_t x1 = P_SubsectorCell(subsector->bbox.maxX, map->originX, map->cellWidth);
-    int32_t y1 = P_SubsectorCell(subsector->bbox.maxY, map->originY, map->cellHeight);
-    for (int32_t y = y0; y <= y1; y++) {
-        for (int32_t x = x0; x <= x1; x++) {
+    CellRange range = P_SubsectorCells(&subsector->bbox);
+    for (int32_t y = range.y0; y <= range.y1; y++) {
+        for (int32_t x = range.x0; x <= range.x1; x++) {
             if (x < 0 || y < 0 || x >= map->width || y >= map->height) {
                 Con_Printf("sub%i: outside block x=%i, y=%i\n", index, x, y);
                 continue;
@@ -313,6 +321,24 @@ static int32_t P_BoxesMeet(const FloatBox *a, const FloatBox *b)
     return a->maxX >= b->minX && a->minX <= b->maxX && a->maxY >= b->minY && a->minY <= b->maxY;
 }
 
+// The subsectors of one cell for P_SubsectorBoxIterator.
+static int32_t P_SubsectorCellIterator(Subsector **cell, const FloatBox *box, Sector *sector,
+                                       SubsectorIterFunc function, void *data)
+{
+    for (; cell && *cell; cell++) {
+        Subsector *subsector = *cell;
+        int32_t *stamp = &subsectorStamps[P_MapElementIndex(MAP_SUBSECTORS, subsector)];
+        if (*stamp == subsectorVisit)
+            continue;
+        *stamp = subsectorVisit;
+        if (sector && subsector->sector != sector)
+            continue;
+        if (P_BoxesMeet(&subsector->bbox, box) && !function(subsector, data))
+            return 0;
+    }
+    return 1;
+}
+
 int32_t P_SubsectorBoxIterator(const FloatBox *box, Sector *sector, SubsectorIterFunc function,
                                void *data)
 {
@@ -321,24 +347,13 @@ int32_t P_SubsectorBoxIterator(const FloatBox *box, Sector *sector, SubsectorIte
         return 1;
     subsectorVisit++;
     // Cells outside the grid are skipped.
-    int32_t x0 = std::max(P_SubsectorCell(box->minX, map->originX, map->cellWidth), 0);
-    int32_t y0 = std::max(P_SubsectorCell(box->minY, map->originY, map->cellHeight), 0);
-    int32_t x1 = std::min(P_SubsectorCell(box->maxX, map->originX, map->cellWidth), map->width - 1);
-    int32_t y1 = std::min(P_SubsectorCell(box->maxY, map->originY, map->cellHeight), map->height - 1);
-    for (int32_t y = y0; y <= y1; y++) {
-        for (int32_t x = x0; x <= x1; x++) {
+    CellRange range = P_SubsectorCells(box);
+    int32_t x1 = std::min(range.x1, map->width - 1), y1 = std::min(range.y1, map->height - 1);
+    for (int32_t y = std::max(range.y0, 0); y <= y1; y++) {
+        for (int32_t x = std::max(range.x0, 0); x <= x1; x++) {
             Subsector **cell = map->cells[(size_t)y * map->width + x];
-            for (; cell && *cell; cell++) {
-                Subsector *subsector = *cell;
-                int32_t *stamp = &subsectorStamps[P_MapElementIndex(MAP_SUBSECTORS, subsector)];
-                if (*stamp == subsectorVisit)
-                    continue;
-                *stamp = subsectorVisit;
-                if (sector && subsector->sector != sector)
-                    continue;
-                if (P_BoxesMeet(&subsector->bbox, box) && !function(subsector, data))
-                    return 0;
-            }
+            if (!P_SubsectorCellIterator(cell, box, sector, function, data))
+                return 0;
         }
     }
     return 1;
