@@ -5,7 +5,7 @@
 #ifndef P_BLOCKMAP_H
 #define P_BLOCKMAP_H
 
-#include "qx_exports.h"  // P_LoadBlockMap, P_LoadReject, P_BlockLinesIterator, P_BlockPolyobjsIterator
+#include "qx_exports.h"  // P_LoadBlockMap, P_LoadReject, the two cell iterators
 
 #define MAPBLOCKUNITS 128
 #define MAPBLOCKSHIFT (FRACBITS + 7)  // (x - origin x) >> MAPBLOCKSHIFT is a cell column

@@ -152,7 +152,8 @@ TEST_F(BlockMap, MalformedLumpsAreRefused)
         {"short header", MB_Words({0, 0, 1}), "The lump is 6 bytes, less than its header"},
         {"no columns", MB_Words({0, 0, 0, 1}), "Bad size 0 x 1"},
         {"negative rows", MB_Words({0, 0, 1, 0xFFFF}), "Bad size 1 x -1"},
-        {"offsets missing", MB_Words({0, 0, 2, 2, 8, 8, 0xFFFF}), "2 x 2 cells do not fit in 14 bytes"},
+        {"offsets missing", MB_Words({0, 0, 2, 2, 8, 8, 0xFFFF}),
+         "2 x 2 cells do not fit in 14 bytes"},
         {"huge size", MB_Words({0, 0, 0x7FFF, 0x7FFF, 5, 0xFFFF}),
          "32767 x 32767 cells do not fit in 12 bytes"},
         {"offset past the end", MB_Words({0, 0, 1, 1, 9, 0xFFFF}),
@@ -169,7 +170,8 @@ TEST_F(BlockMap, MalformedLumpsAreRefused)
     for (const auto &c : cases) {
         ExactLump bytes(c.lump);
         char error[128] = "";
-        EXPECT_EQ(P_CheckBlockMap(bytes.data.get(), bytes.length, error, sizeof(error)), 0) << c.what;
+        int32_t sound = P_CheckBlockMap(bytes.data.get(), bytes.length, error, sizeof(error));
+        EXPECT_EQ(sound, 0) << c.what;
         EXPECT_STREQ(error, c.error) << c.what;
     }
     EXPECT_EQ(P_CheckBlockMap(nullptr, 10, nullptr, 0), 0);
@@ -193,8 +195,8 @@ TEST_F(BlockMap, SoundLumpsAreReadSafely)
         {"a list of only the end word", MB_Words({0, 0, 1, 1, 5, 0xFFFF}), {}, {}},
         {"lines in list order", MB_Words({0, 0, 1, 1, 5, 2, 0, 0xFFFF}), {2, 0}, {}},
         {"two cells sharing a list", MB_Words({0, 0, 2, 1, 6, 6, 3, 0xFFFF}), {3}, {3}},
-        {"line numbers beyond the map skipped", MB_Words({0, 0, 2, 1, 6, 6, 500, 1, 0xFFFE, 0xFFFF}),
-         {1}, {1}},
+        {"line numbers beyond the map skipped",
+         MB_Words({0, 0, 2, 1, 6, 6, 500, 1, 0xFFFE, 0xFFFF}), {1}, {1}},
         {"lists in the offset table", MB_Words({0, 0, 2, 1, 5, 4, 0xFFFF}), {4}, {5, 4}},
     };
     for (const auto &c : cases) {

@@ -143,8 +143,10 @@ TEST_F(Geometry, SubsectorAtPoint)
 {
     Load(3, 2, 96);
     for (int32_t row = 0; row < 2; row++) {
-        for (int32_t col = 0; col < 3; col++)
-            EXPECT_EQ(SubsectorAt(col * 96 + 40, row * 96 + 60), row * 3 + col) << col << "," << row;
+        for (int32_t col = 0; col < 3; col++) {
+            EXPECT_EQ(SubsectorAt(col * 96 + 40, row * 96 + 60), row * 3 + col)
+                << col << "," << row;
+        }
     }
     // On a partition: left of a vertical one, below a horizontal one.
     EXPECT_EQ(SubsectorAt(96, 96), 0);
