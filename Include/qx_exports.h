@@ -248,7 +248,7 @@
     X(231, Con_SetFloat, void, (const char *name, float value)) \
     P(232, R_Reserved) \
     P(233, PG_SpawnDamageGenerators) \
-    P(234, R_SetGameDataPath) \
+    X(234, R_SetGameDataPath, void, (const char *path)) \
     P(235, GL_DrawRawScreenScaled) \
     P(236, B_KeyForName) \
     P(237, R_DescribePatch) \
