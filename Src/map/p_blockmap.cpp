@@ -4,6 +4,8 @@
 #include "map/p_blockmap.h"
 
 #include "core/m_vector.h"
+#include "core/qx_main.h"
+#include "core/sys_timer.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "map/p_maps.h"
@@ -219,8 +221,8 @@ int32_t P_BlockPolyobjsIterator(int32_t x, int32_t y, PolyobjIterFunc function, 
 
 void P_InitPolyBlockMap(void)
 {
-    // "P_InitPolyBlockMap: w=%i h=%i\n" prints here at log level 1 once the
-    // engine's log level exists.
+    if (verbose > 0)
+        Con_Printf("P_InitPolyBlockMap: w=%i h=%i\n", blockmapWidth, blockmapHeight);
     size_t cells = (size_t)blockmapWidth * blockmapHeight;
     polyBlockmap = (PolyBlockLink **)Z_Calloc(sizeof(PolyBlockLink *) * cells, TAG_MAP, nullptr);
 }
@@ -283,7 +285,7 @@ static void P_AddSubsectorToCells(std::vector<std::vector<Subsector *>> &lists, 
 
 void P_InitSubsectorBlockMap(void)
 {
-    // The time taken prints at log level 1 once the engine's log level exists.
+    uint32_t startTime = Sys_RealMilliseconds();
     SubsectorBlockMap *map = &subsectorBlockMap;
     FloatBox bounds;
     P_VertexBounds(&bounds);
@@ -314,6 +316,12 @@ void P_InitSubsectorBlockMap(void)
     }
     subsectorStamps =
         (int32_t *)Z_Calloc(sizeof(int32_t) * (P_MapCount(MAP_SUBSECTORS) + 1), TAG_MAP, nullptr);
+    if (verbose > 0) {
+        Con_Printf("P_InitSubsectorBlockMap: Done in %.2f seconds.\n",
+                   (Sys_RealMilliseconds() - startTime) / 1000.0);
+        Con_Printf("  (bs=%.0f/%.0f w=%i h=%i)\n", map->cellWidth, map->cellHeight, map->width,
+                   map->height);
+    }
 }
 
 static int32_t P_BoxesMeet(const FloatBox *a, const FloatBox *b)

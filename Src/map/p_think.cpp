@@ -3,6 +3,8 @@
 // of the walks that must see each object once.
 #include "map/p_think.h"
 
+#include "core/qx_game.h"
+
 Thinker thinkerCap = {&thinkerCap, &thinkerCap, nullptr, 0};
 int32_t validCount = 1;
 
@@ -56,9 +58,13 @@ uint16_t P_NewMobjID(void)
 
 int32_t P_IsMobjThinker(ThinkerFunc function)
 {
-    // Compares with the game's map-object thinkers (GameLinks slot 25 and the
-    // game value GAME_VALUE_MOBJ_THINKER2) once the game interface exists.
-    return 0;
+    // A null function is inert, whatever the game left null.
+    if (!function)
+        return 0;
+    if (function == (ThinkerFunc)gameLinks.mobjThinker)
+        return 1;
+    intptr_t second = gameLinks.getGameValue(GAME_VALUE_MOBJ_THINKER2);
+    return second && function == (ThinkerFunc)second;
 }
 
 void P_InitThinkers(void)

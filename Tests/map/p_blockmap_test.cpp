@@ -4,6 +4,7 @@
 #include "map/p_blockmap.h"
 
 #include "console/con_capture.h"
+#include "core/qx_main.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "map/p_maps.h"
@@ -457,6 +458,24 @@ TEST_F(BlockMap, SubsectorGridOverTheVertexes)
     }
     EXPECT_EQ(Z_GetTag(grid.cells), TAG_MAP);
     EXPECT_EQ(TakeConsoleText(), "");
+}
+
+TEST_F(BlockMap, DetailMessagesAtLogLevelOne)
+{
+    LoadGrid();
+    P_InitSubsectorBlockMap();
+    EXPECT_EQ(TakeConsoleText(), "");
+    verbose = 1;
+    P_InitPolyBlockMap();
+    P_InitSubsectorBlockMap();
+    verbose = 0;
+    std::string text = TakeConsoleText();
+    // The time between the two parts.
+    const std::string head = "P_InitPolyBlockMap: w=3 h=2\nP_InitSubsectorBlockMap: Done in ";
+    const std::string tail = " seconds.\n  (bs=128/128 w=4 h=3)\n";
+    ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
 TEST_F(BlockMap, SubsectorsOutsideTheGridAreReported)

@@ -2,6 +2,7 @@
 // of IDs, the order of calls and removals within a run, removing twice.
 #include "map/p_think.h"
 
+#include "core/qx_game.h"
 #include "core/z_zone.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,42 @@
 
 namespace {
 
+// The game's two map-object thinkers.
+void GameMobjThinker(void *) {}
+void GameMobjThinker2(void *) {}
+
+intptr_t GameValue(int32_t id)
+{
+    return id == GAME_VALUE_MOBJ_THINKER2 ? (intptr_t)GameMobjThinker2 : 0;
+}
+
+intptr_t NoGameValue(int32_t)
+{
+    return 0;
+}
+
 class Thinkers : public testing::Test {
 protected:
     void SetUp() override
     {
         Z_Init(1 << 20);
+        gameLinks.mobjThinker = GameMobjThinker;
+        gameLinks.getGameValue = GameValue;
         P_InitThinkers();
     }
-    void TearDown() override { Z_Shutdown(); }
+    void TearDown() override
+    {
+        gameLinks = {};
+        Z_Shutdown();
+    }
+    // A zone thinker running the function, added to the list.
+    Thinker *Add(ThinkerFunc function)
+    {
+        auto *thinker = (Thinker *)Z_Calloc(sizeof(Thinker), TAG_MAP, nullptr);
+        thinker->function = function;
+        P_AddThinker(thinker);
+        return thinker;
+    }
 };
 
 //===========================================================================
@@ -175,18 +204,36 @@ TEST_F(Thinkers, AnOtherThinkerGetsIdZero)
     EXPECT_EQ(P_NewMobjID(), 1);
 }
 
+TEST_F(Thinkers, MapObjectsGetIdsFromOne)
+{
+    Thinker *first = Add((ThinkerFunc)GameMobjThinker);
+    Thinker *other = Add(TestThink);
+    Thinker *second = Add((ThinkerFunc)GameMobjThinker2);
+    EXPECT_EQ(first->id, 1);
+    EXPECT_EQ(other->id, 0);
+    EXPECT_EQ(second->id, 2);
+    EXPECT_EQ(P_NewMobjID(), 3);
+
+    // A game without a second thinker, or without any: null functions stay inert.
+    gameLinks.getGameValue = NoGameValue;
+    EXPECT_EQ(Add((ThinkerFunc)GameMobjThinker2)->id, 0);
+    gameLinks.mobjThinker = nullptr;
+    EXPECT_EQ(Add(nullptr)->id, 0);
+    EXPECT_FALSE(P_IsMobjThinker((ThinkerFunc)GameMobjThinker));
+}
+
 TEST_F(Thinkers, RemovingTwiceFreesTheIdOnce)
 {
-    std::string log;
-    TestThinker *t = NewTestThinker('A', &log);
-    t->thinker.id = P_NewMobjID();
-    P_RemoveThinker(&t->thinker);
-    EXPECT_FALSE(P_IsUsedMobjID(t->thinker.id));
+    Thinker *mobj = Add((ThinkerFunc)GameMobjThinker);
+    uint16_t id = mobj->id;
+    P_RemoveThinker(mobj);
+    EXPECT_FALSE(P_IsUsedMobjID(id));
 
-    P_SetMobjID(t->thinker.id, 1);  // the ID now names another object
-    P_RemoveThinker(&t->thinker);
-    EXPECT_TRUE(P_IsUsedMobjID(t->thinker.id));
-    EXPECT_EQ(t->thinker.function, THINKER_REMOVED);
+    P_SetMobjID(id, 1);  // the ID now names another object
+    P_RemoveThinker(mobj);
+    EXPECT_TRUE(P_IsUsedMobjID(id));
+    EXPECT_EQ(mobj->id, id);
+    EXPECT_EQ(mobj->function, THINKER_REMOVED);
     P_RunThinkers();
     EXPECT_EQ(thinkerCap.next, &thinkerCap);
 }
