@@ -84,8 +84,8 @@ int32_t P_CheckBlockMap(const uint8_t *lump, size_t length, char *error, size_t 
     for (size_t cell = 0; cell < cells; cell++) {
         uint16_t offset = P_LumpWord(lump, BLOCKMAP_HEADER_WORDS + cell);
         if (offset >= words)
-            return P_BlockMapError(error, errorSize,
-                                   "Cell %zu: its list at word %u is outside the lump", cell, offset);
+            return P_BlockMapError(error, errorSize, "Cell %zu: its list at word %u is outside "
+                                   "the lump", cell, offset);
         if (lastEnd == words || offset > lastEnd)
             return P_BlockMapError(error, errorSize, "Cell %zu: its list at word %u has no end",
                                    cell, offset);

@@ -89,11 +89,11 @@ protected:
     // 1 across cells (0, 1) and (1, 1).
     void LoadGrid()
     {
-        TestMapSpec spec;
-        spec.cols = 3;
-        spec.cellUnits = 96;
-        spec.polyobjs = {{48, 48, 16}, {128, 150, 16}};
-        MB_Build(&map, spec);
+        TestMapLayout layout;
+        layout.cols = 3;
+        layout.cellUnits = 96;
+        layout.polyobjs = {{48, 48, 16}, {128, 150, 16}};
+        MB_Build(&map, layout);
         MB_Publish(&map);
         lump = MB_BlockMapLump(&map);
         P_InitBlockMap(lump.data(), lump.size());
@@ -330,10 +330,10 @@ TEST_F(BlockMap, PolyobjectsOncePerWalkSkippingEmptiedLinks)
 
 TEST_F(BlockMap, RejectBits)
 {
-    TestMapSpec spec;
-    spec.cols = 3;
-    spec.rows = 1;
-    MB_Build(&map, spec);
+    TestMapLayout layout;
+    layout.cols = 3;
+    layout.rows = 1;
+    MB_Build(&map, layout);
     MB_Publish(&map);
     std::vector<uint8_t> full = MB_RejectLump(3, {{0, 2}, {2, 1}});
     std::vector<uint8_t> shortLump(full.begin(), full.begin() + 1);  // bits 0..7 of 9
@@ -392,9 +392,9 @@ protected:
 TEST_F(BlockMapLumps, LoadedFromTheLumpDirectory)
 {
     TestMap map;
-    TestMapSpec spec;
-    spec.rows = 1;
-    MB_Build(&map, spec);
+    TestMapLayout layout;
+    layout.rows = 1;
+    MB_Build(&map, layout);
     MB_Publish(&map);
     std::vector<uint8_t> blocks = MB_BlockMapLump(&map);
     std::vector<uint8_t> reject = MB_RejectLump(2, {{1, 0}});
@@ -432,9 +432,9 @@ TEST_F(BlockMapLumps, LoadedFromTheLumpDirectory)
 
 TEST_F(BlockMap, SubsectorGridOverTheVertexes)
 {
-    TestMapSpec spec;  // 2 x 2 sectors of 128: 256 units across
-    spec.originX = -32;
-    MB_Build(&map, spec);
+    TestMapLayout layout;  // 2 x 2 sectors of 128: 256 units across
+    layout.originX = -32;
+    MB_Build(&map, layout);
     MB_Publish(&map);
     P_InitSubsectorBlockMap();
     const SubsectorBlockMap &grid = subsectorBlockMap;
@@ -480,10 +480,10 @@ TEST_F(BlockMap, DetailMessagesAtLogLevelOne)
 
 TEST_F(BlockMap, SubsectorsOutsideTheGridAreReported)
 {
-    TestMapSpec spec;
-    spec.cols = 1;
-    spec.rows = 1;
-    MB_Build(&map, spec);
+    TestMapLayout layout;
+    layout.cols = 1;
+    layout.rows = 1;
+    MB_Build(&map, layout);
     map.subsectors[0].engine.bbox.minX = -130;  // reaches one cell left of the grid
     map.subsectors.push_back({});                // a subsector without a sector is left out
     map.subsectors.back().engine.bbox = {-1000, -1000, -900, -900};
@@ -497,11 +497,11 @@ TEST_F(BlockMap, SubsectorsOutsideTheGridAreReported)
 
 TEST_F(BlockMap, SubsectorBoxSearch)
 {
-    TestMapSpec spec;
-    spec.cols = 3;
-    spec.rows = 3;
-    spec.cellUnits = 100;
-    MB_Build(&map, spec);
+    TestMapLayout layout;
+    layout.cols = 3;
+    layout.rows = 3;
+    layout.cellUnits = 100;
+    MB_Build(&map, layout);
     MB_Publish(&map);
     P_InitSubsectorBlockMap();
     const struct {

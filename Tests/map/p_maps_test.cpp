@@ -16,10 +16,10 @@ class MapArrays : public testing::Test {
 protected:
     void SetUp() override
     {
-        TestMapSpec spec;
-        spec.cols = 3;
-        spec.polyobjs = {{64, 64, 16}};
-        MB_Build(&map, spec);
+        TestMapLayout layout;
+        layout.cols = 3;
+        layout.polyobjs = {{64, 64, 16}};
+        MB_Build(&map, layout);
         MB_Publish(&map);
     }
     void TearDown() override { MB_Unpublish(); }

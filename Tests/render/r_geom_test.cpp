@@ -24,13 +24,13 @@ protected:
     void TearDown() override { MB_Unpublish(); }
     void Load(int32_t cols, int32_t rows, int32_t cellUnits, bool polyobj = false)
     {
-        TestMapSpec spec;
-        spec.cols = cols;
-        spec.rows = rows;
-        spec.cellUnits = cellUnits;
+        TestMapLayout layout;
+        layout.cols = cols;
+        layout.rows = rows;
+        layout.cellUnits = cellUnits;
         if (polyobj)
-            spec.polyobjs = {{cellUnits / 2, cellUnits / 2, 8}};
-        MB_Build(&map, spec);
+            layout.polyobjs = {{cellUnits / 2, cellUnits / 2, 8}};
+        MB_Build(&map, layout);
         MB_Publish(&map);
     }
     int32_t SubsectorAt(double x, double y)
