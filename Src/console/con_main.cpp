@@ -11,6 +11,8 @@
 #include "console/con_line.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
+#include "core/i_input.h"
+#include "core/qx_event.h"
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 
@@ -419,8 +421,10 @@ void Con_Init(void)
     Con_AddCommandList(conCommands);
     Con_AddVariableList(conVariables);
     QX_Register();
-    // The input settings, the refresh, the world rendering, graphics, the
-    // network, the input devices and the halos register theirs here once
-    // they exist. The world rendering registers the halos' own settings
-    // (Halo_Register), so they are not registered a second time here.
+    QX_RegisterInput();
+    // The refresh, the world rendering, graphics and the network register
+    // theirs here once they exist.
+    I_RegisterJoyVars();
+    // The world rendering registers the halos' settings (Halo_Register), so
+    // they are not registered a second time here.
 }
