@@ -11,6 +11,7 @@
 
 #include "qx_types.h"
 #include "qx_action.h"
+#include "qx_bind.h"
 #include "qx_console.h"
 #include "qx_defs.h"
 #include "qx_game.h"
@@ -48,7 +49,7 @@
     X(26, Z_FreeTags, void, (int32_t lowTag, int32_t highTag)) \
     X(27, Z_ChangeTag, void, (void *ptr, int32_t tag)) \
     X(28, Z_CheckHeap, void, (void)) \
-    P(29, Con_Open) \
+    X(29, Con_Open, void, (int32_t open)) \
     P(30, Con_SetFont) \
     X(31, Con_AddCommand, void, (const CCmd *command)) \
     X(32, Con_AddVariable, void, (const CVar *variable)) \
@@ -63,8 +64,8 @@
     X(41, Con_Message, QX_PRINTF(1, 2) void, (const char *format, ...)) \
     X(42, Con_Error, QX_NORETURN QX_PRINTF(1, 2) void, (const char *format, ...)) \
     X(43, Con_SetActionTable, ActionCommand *, (ActionCommand *table)) \
-    P(44, B_EventBuilder) \
-    P(45, B_EventsForCommand) \
+    X(44, B_EventBuilder, int32_t, (char *text, InputEvent *event, int32_t toEvent)) \
+    X(45, B_EventsForCommand, int32_t, (const char *command, char *buffer, size_t size, int32_t bindClass)) \
     X(47, Sys_ClockTics, int32_t, (void)) \
     X(48, Sys_ClockSeconds, double, (void)) \
     X(49, Sys_RealMilliseconds, uint32_t, (void)) \
@@ -252,7 +253,7 @@
     P(233, PG_SpawnDamageGenerators) \
     X(234, R_SetGameDataPath, void, (const char *path)) \
     P(235, GL_DrawRawScreenScaled) \
-    P(236, B_KeyForName) \
+    X(236, B_KeyForName, int32_t, (const char *name)) \
     P(237, R_DescribePatch) \
     P(238, GL_SetColorAndAlpha) \
     X(239, W_LumpFromIWAD, int32_t, (int32_t lump)) \

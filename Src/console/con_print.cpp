@@ -4,6 +4,7 @@
 
 #include "core/fs_dir.h"
 
+#include "console/con_bind.h"
 #include "console/con_var.h"
 #include "core/qx_main.h"
 #include "core/sys_conwin.h"
@@ -280,7 +281,7 @@ void Con_Error(const char *format, ...)
     box = ConErrorBoxText(message);
 
     Sys_Shutdown();
-    // The bindings are cleared here once they exist.
+    B_ClearBindings();
     Con_Shutdown();
     // The desktop display mode is restored here once the graphics exist.
     Sys_ShowCursor(1);

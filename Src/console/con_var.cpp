@@ -4,6 +4,7 @@
 #include "console/con_var.h"
 
 #include "console/con_exec.h"
+#include "console/con_line.h"
 #include "console/con_print.h"
 
 #include <algorithm>
@@ -398,7 +399,7 @@ void Con_Alias(const char *name, const char *command)
     if (!command)
         return;
     ConInsertSorted(conAliases, CAlias{ConCopyText(name), ConCopyText(command)});
-    // The completion word list is rebuilt here once the console input line exists.
+    Con_UpdateKnownWords();
 }
 
 // Texts the console allocated. Variables that share a text pointer have it
@@ -436,6 +437,5 @@ void Con_Shutdown(void)
     ConFreeAliases();
     Con_ClearBuffer();
     Con_ClearExecBuffer();
-    // The command history and the completion word list are freed here as
-    // well once their modules exist.
+    Con_ShutdownLine();
 }

@@ -3,6 +3,8 @@
 // settings (mouse filter, joystick sensitivity and dead zone).
 #include "core/qx_event.h"
 
+#include "console/con_bind.h"
+#include "console/con_line.h"
 #include "console/con_print.h"
 #include "core/fs_vfile.h"
 #include "core/i_input.h"
@@ -437,10 +439,11 @@ static void QxOfferEvent(InputEvent *event)
     if (QxOffer(gameLinks.privilegedResponder, event))
         return;
     // UI_Responder is offered the event here once the UI exists.
-    // Con_Responder is offered the event here once the console line exists.
+    if (Con_Responder(event))
+        return;
     if (QxOffer(gameLinks.responder, event) || QxOffer(gameLinks.lateResponder, event))
         return;
-    // An event nobody took goes to B_Responder here once the bindings exist.
+    B_Responder(event);
 }
 
 void QX_ProcessEvents(void)
@@ -454,6 +457,16 @@ void QX_ProcessEvents(void)
         QxTrackModifiers(event);
         QxOfferEvent(&event);
     }
+}
+
+int32_t QX_ShiftDown(void)
+{
+    return shiftDown;
+}
+
+int32_t QX_AltDown(void)
+{
+    return altDown;
 }
 
 int32_t QX_KeyIsDown(int32_t key)

@@ -42,6 +42,10 @@ int32_t QX_ScanToKey(int32_t scancode);
 // digits. A code outside 0..255 comes back unchanged.
 int32_t QX_ModifyKey(int32_t key);
 
+// Whether Shift or Alt is held, as the key events offered so far tell.
+int32_t QX_ShiftDown(void);
+int32_t QX_AltDown(void);
+
 // Whether the key, or every button of the mask, is held; 0 out of range.
 int32_t QX_KeyIsDown(int32_t key);
 int32_t QX_MouseButtonIsDown(int32_t mask);

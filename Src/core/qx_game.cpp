@@ -3,6 +3,7 @@
 // the plug-in hooks.
 #include "core/qx_game.h"
 
+#include "console/con_cmds.h"
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
@@ -187,7 +188,7 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_TEX_GAMMA: texture manager
     EV_COMPUTED(QX_QueryResult), // EV_QUERY_RESULT
     EV_ABSENT,                   // EV_FULLBRIGHT: world rendering
-    EV_ABSENT,                   // EV_LAST_RESULT: built-in commands
+    EV_READ(&conLastResult),     // EV_LAST_RESULT
     EV_ABSENT,                   // EV_CLIENT_GAME_READY: client session
     EV_ABSENT,                   // EV_OPEN_RANGE: map geometry
     EV_ABSENT,                   // EV_OPEN_TOP: map geometry

@@ -5,7 +5,10 @@
 #include "core/qx_main.h"
 
 #include "Platform/plat_hostui.h"
+#include "console/con_bind.h"
+#include "console/con_config.h"
 #include "console/con_exec.h"
+#include "console/con_line.h"
 #include "console/con_main.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
@@ -279,7 +282,7 @@ static void QX_ParseFileOption(const char *option)
         return;
     QX_ForFollowingArguments(at, [](const char *file) {
         Con_Message("Parsing: %s\n", file);
-        // Con_ParseCommands (file, 0) runs here once the config files exist.
+        Con_ParseCommands(file, 0);
     });
 }
 
@@ -518,7 +521,7 @@ static void QX_ReadConfigFiles(void)
         QX_SetConfigFile(name);
         Con_Message("Custom config file: %s\n", configFileName);
     }
-    // Con_ParseCommands (config file, 1) runs here once the config files exist.
+    Con_ParseCommands(configFileName, 1);
     QX_ParseFileOption("-cparse");
 }
 
@@ -538,7 +541,7 @@ static void QX_LoadStartupFiles(void)
     W_EndStartup();
     if (verbose >= 1)
         W_PrintLoadedMaps();
-    // Con_ParseCommands ("Startup.cfg", 0) runs here once the config files exist.
+    Con_ParseCommands("Startup.cfg", 0);
 }
 
 // -dumplump (name): the lump into "name.dum", then the fatal error.
@@ -635,13 +638,13 @@ static void QX_FinishStartup(void)
 {
     if (gameLinks.startLate)
         gameLinks.startLate();
-    // Con_ParseCommands ("Autoexec.cfg", 0) runs here once the config files exist.
+    Con_ParseCommands("Autoexec.cfg", 0);
     QX_ParseFileOption("-parse");
     QX_ExecuteCommandOptions();
-    // With -dedicated Con_Open (1) opens the console prompt here once the
-    // console drawer exists.
+    if (isDedicated)
+        Con_Open(1);
     QX_CallHooks(HOOK_INIT_END, 0, nullptr);
-    // Con_UpdateKnownWords runs here once the console line exists.
+    Con_UpdateKnownWords();
     if (const char *server = QX_OptionArgument("-connect"))
         QX_ExecuteWithArgument("connect", server);
     // -server (N_InitService (1), then "net server start") runs here once
@@ -684,11 +687,11 @@ void QX_StartDemoOption(void)
 
 void Sys_Quit(void)
 {
-    // Leaving a network game ("net server close" or "net disconnect"),
-    // Demo_StopPlayback and Con_SaveDefaults run here once the network, the
-    // demos and the config writer exist.
+    // Leaving a network game ("net server close" or "net disconnect") and
+    // Demo_StopPlayback run here once the network and the demos exist.
+    Con_SaveDefaults();
     Sys_Shutdown();
-    // B_ClearBindings runs here once the bindings exist.
+    B_ClearBindings();
     Con_Shutdown();
     QX_Shutdown();
     std::exit(0);
