@@ -583,6 +583,10 @@ int32_t CCmdBind(int32_t argc, char **argv)
                            std::tolower((unsigned char)argv[0][nameLength - 1]) == 'r'};
     const char *event = argv[first];
     const char *command = first + 1 < argc ? argv[first + 1] : nullptr;
+    if (!event[0]) {
+        Con_Printf("%s: An event is needed.\n", argv[0]);
+        return 0;
+    }
     int explicitPrefix = std::strlen(event) >= 2 && std::strchr("+-*", event[0]);
     if (!command && !explicitPrefix)
         return BUnbindAllForms(request, event);
