@@ -1,11 +1,15 @@
-// The console's start: what Con_Init registers, and the console's own
-// commands `after` and `quit!`.
+// The console's start: what Con_Init registers (the central commands and
+// variables with their flags and ranges, and no command of a module still
+// to come), the secret variables, and the commands `after` and `quit!`.
 #include "console/con_main.h"
 
 #include "Platform/plat_clock.h"
 #include "con_capture.h"
 #include "console/con_exec.h"
+#include "console/con_line.h"
 #include "console/con_var.h"
+#include "core/qx_loop.h"
+#include "core/qx_main.h"
 #include "core/sys_timer.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +74,17 @@ TEST_F(ConsoleStart, TheCommandsAndVariablesThatExistAreRegistered)
         {"actions", "List all action commands."},
         {"after", "Execute the specified command after a delay."},
         {"quit!", "Exit the game immediately."},
+        {"bindr", "Bind a console command to an event (keys with repeat)."},
+        {"clearbinds", "Deletes all existing bindings."},
+        {"dir", "Print contents of directories."},
+        {"ls", "Print contents of directories."},
+        {"exec", "Loads and executes a file containing console commands."},
+        {"listfiles", "List all the loaded data files and show information about them."},
+        {"listmaps", "List all loaded maps."},
+        {"safebindr", "Bind a command to an event, unless the event is already bound."},
+        {"toggle", "Toggle the value of a cvar between zero and nonzero."},
+        {"write", "Write variables, bindings and aliases to a file."},
+        {"keymap", "Load a QKM keymap file."},
     };
     for (const Entry &e : commands) {
         const CCmd *cmd = Con_GetCommand(e.name);
@@ -92,6 +107,73 @@ TEST_F(ConsoleStart, TheCommandsAndVariablesThatExistAreRegistered)
     EXPECT_EQ(rate->max, 1000);
     EXPECT_EQ(Con_GetInteger("refresh-rate-maximum"), 200);
     EXPECT_EQ(Con_GetVariable("con-dump")->type, CVT_BYTE);
+}
+
+TEST_F(ConsoleStart, TheCentralVariablesHaveTheirTypesFlagsAndRanges)
+{
+    struct Entry {
+        const char *name;
+        int32_t type, flags;
+        float min, max;
+    };
+    const Entry variables[] = {
+        {"con-alpha", CVT_INT, 0, 0, 100},
+        {"con-key-activate", CVT_INT, 0, 0, 255},
+        {"con-text-shadow", CVT_BYTE, 0, 0, 1},
+        {"ui-cursor-width", CVT_INT, CVF_NO_MAX, 1, 0},
+        {"vid-bright", CVT_FLOAT, 0, -2, 2},
+        {"vid-gamma", CVT_FLOAT, 0, 0.1f, 6},
+        {"rend-dev-framecount", CVT_INT, CVF_NO_WRITE | CVF_PROTECTED, 0, 0},
+        {"rend-model-aspect", CVT_FLOAT, CVF_NO_MIN | CVF_NO_MAX, 0, 0},
+        {"rend-sky-detail", CVT_INT, CVF_PROTECTED, 3, 7},
+        {"rend-light-radius-max", CVT_INT, 0, 64, 512},
+        {"rend-tex", CVT_INT, CVF_NO_WRITE, 0, 1},
+        {"rend-tex-paletted", CVT_BYTE, CVF_PROTECTED, 0, 1},
+        {"server-name", CVT_CHARPTR, 0, 0, 0},
+        {"net-master-port", CVT_INT, 0, 0, 65535},
+        {"sound-rate", CVT_INT, 0, 11025, 44100},
+        {"music-source", CVT_INT, 0, 0, 2},
+        {"file-startup", CVT_CHARPTR, 0, 0, 0},
+    };
+    for (const Entry &e : variables) {
+        const CVar *var = Con_GetVariable(e.name);
+        ASSERT_NE(var, nullptr) << e.name;
+        EXPECT_EQ(var->type, e.type) << e.name;
+        EXPECT_EQ(var->flags & ~CVF_CAN_FREE, e.flags) << e.name;
+        EXPECT_FLOAT_EQ(var->min, e.min) << e.name;
+        EXPECT_FLOAT_EQ(var->max, e.max) << e.name;
+    }
+    EXPECT_STREQ(Con_GetVariable("rend-sprite-align")->help,
+                 "1=Always align sprites with the view plane.\n"
+                 "2=Align to camera, unless slant > r_maxSpriteAngle.");
+}
+
+TEST_F(ConsoleStart, VariablesOfBuiltModulesAreTheirOwn)
+{
+    useTextures = 0;
+    EXPECT_EQ(Con_GetInteger("rend-tex"), 0);
+    useTextures = 1;
+    frameCount = 1234;
+    EXPECT_EQ(Con_GetInteger("rend-dev-framecount"), 1234);
+    frameCount = 0;
+    Con_SetInteger("con-key-show", 1);
+    EXPECT_EQ(conKeyShow, 1);
+    Con_SetInteger("con-key-show", 0);
+}
+
+TEST_F(ConsoleStart, CommandsOfModulesStillToComeAreAbsent)
+{
+    for (const char *name : {"font", "panel", "net", "connect", "login", "setres", "texreset",
+                             "playsound", "chat", "fog", "uicolor"})
+        EXPECT_EQ(Con_GetCommand(name), nullptr) << name;
+}
+
+TEST_F(ConsoleStart, TheServerPasswordIsASecret)
+{
+    EXPECT_TRUE(Con_IsSecretVariable("server-password"));
+    EXPECT_TRUE(Con_IsSecretVariable("Server-Password"));
+    EXPECT_FALSE(Con_IsSecretVariable("server-name"));
+    EXPECT_FALSE(Con_IsSecretVariable(nullptr));
 }
 
 TEST_F(ConsoleStart, AfterRunsItsCommandsOnceTheTicsHavePassed)
