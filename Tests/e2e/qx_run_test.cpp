@@ -1,6 +1,7 @@
 // Whole-program runs of the built engine with the stand-in game: a headless
-// dedicated server that quits by itself, the lump directory dump, and a
-// start without a game. Standard input is /dev/null, as in CI.
+// dedicated server that quits by itself and leaves its config file, a
+// custom config file, the lump directory dump, and a start without a game.
+// Standard input is /dev/null, as in CI.
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,9 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
     // The variable shows the game's tic count just before the quit runs.
-    EngineResult run =
-        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
-                              iwad, "-command", "after 70 explorer-tics", "after 70 quit!"});
+    EngineResult run = RunEngine(
+        work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad", iwad,
+                    "-command", "bind k \"echo k\"", "after 70 explorer-tics", "after 70 quit!"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GE(run.seconds, 2.0);  // 70 tics at 35 per second cannot take less
 
@@ -107,9 +108,35 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
     int count = std::atoi(log.c_str() + shown + std::strlen("explorer-tics : "));
     EXPECT_GE(count, 63);
     EXPECT_LE(count, 71);
-    // The log is in the user directory, not where the program started. (The
-    // config file joins it at quit once the config writer exists.)
+    // The log and the config file rewritten at quit are in the user
+    // directory, not where the program started.
     EXPECT_FALSE(std::filesystem::exists(work.File("Quellmar.out")));
+    EXPECT_FALSE(std::filesystem::exists(work.File("Quellmar.cfg")));
+    std::string config = ReadFile(user.File("Quellmar.cfg"));
+    EXPECT_EQ(config.rfind("# Explorer / Quellmar Engine 1.9.0-beta3\n", 0), 0u) << config;
+    EXPECT_NE(config.find("\ncon-alpha 75\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("\nbind game +k \"echo k\"\n"), std::string::npos) << config;
+}
+
+TEST(EngineRun, ACustomConfigFileIsReadAndRewrittenAtQuit)
+{
+    std::string iwad;
+    if (!FreedoomWad("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    TempDir work, user;
+    Wad_WriteText(user.File("custom.cfg"), "con-alpha 33\nalias hello \"echo Hi there\"\n");
+    EngineResult run =
+        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
+                              iwad, "-config", "custom.cfg", "-command", "hello", "after 5 quit!"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string log = ReadFile(user.File("Quellmar.out"));
+    EXPECT_NE(log.find("Custom config file: custom.cfg\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Hi\nthere\n"), std::string::npos) << log;  // one line per argument
+    EXPECT_EQ(log.find("error executing command"), std::string::npos) << log;
+    std::string config = ReadFile(user.File("custom.cfg"));
+    EXPECT_NE(config.find("\ncon-alpha 33\n"), std::string::npos) << config;
+    EXPECT_NE(config.find("\nalias \"hello\" \"echo Hi there\"\n"), std::string::npos) << config;
+    EXPECT_FALSE(std::filesystem::exists(user.File("Quellmar.cfg")));  // left alone
 }
 
 TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
