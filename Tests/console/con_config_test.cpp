@@ -34,6 +34,15 @@ intptr_t TestGameValue(int32_t id)
     return id == GAME_VALUE_NAME ? reinterpret_cast<intptr_t>("Testgame") : 0;
 }
 
+// The end of a death test's child: the console freed, then exit status 0
+// when it went as expected.
+[[noreturn]] void ExitAfter(bool expected)
+{
+    B_ClearBindings();
+    Con_Shutdown();
+    std::exit(expected ? 0 : 2);
+}
+
 // Con_WriteState in a process whose files may not grow past limit bytes.
 int32_t WriteWithSizeLimit(const std::string &path, rlim_t limit)
 {
@@ -126,7 +135,7 @@ TEST_F(ConfigFiles, TheWrittenFileMatchesTheGoldenCopy)
     EXPECT_EXIT(
         {
             SetTheState();
-            std::exit(Con_WriteState(path.c_str()) ? 0 : 2);
+            ExitAfter(Con_WriteState(path.c_str()) == 1);
         },
         testing::ExitedWithCode(0), "");
     std::string golden = ReadWholeFile(QX_SOURCE_DIR "/Tests/console/data/Quellmar.cfg");
@@ -194,8 +203,7 @@ TEST_F(ConfigFiles, AFailedWriteKeepsTheOldFile)
     std::string dir = FreshSharedDir();
     std::string path = dir + "/Quellmar.cfg";
     Wad_WriteText(path, "old contents\n");
-    EXPECT_EXIT(std::exit(WriteWithSizeLimit(path, 100) == 0 ? 0 : 2),
-                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ExitAfter(WriteWithSizeLimit(path, 100) == 0), testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadWholeFile(path), "old contents\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                             std::filesystem::directory_iterator()),
