@@ -181,16 +181,19 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
     // The engine prints nothing when the library loads (the console does
     // not exist yet); the dynamic loader's trace shows it loaded by its full
     // path beside the program and unloaded again.
-    EngineResult run = RunEngine(
-        work.path,
-        {"-game", "explorer.so", "-userdir", user.path, "-iwad", iwad, "-command", "after 35 quit!"},
-        {"SDL_VIDEODRIVER=offscreen", "LD_DEBUG=files"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EngineResult run = RunEngine(work.path,
+                                 {"-game", "explorer.so", "-userdir", user.path, "-iwad", iwad,
+                                  "-command", "after 35 quit!"},
+                                 {"SDL_VIDEODRIVER=offscreen", "LD_DEBUG=files"});
+    // The trace is long; its end holds what went wrong.
+    std::string tail = run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
+    EXPECT_EQ(run.status, 0) << tail;
+    EXPECT_GE(run.seconds, 1.0);  // 35 tics of the main loop with its frames
     std::string plugin = std::string(QX_BASE_DIR) + "/vrOpenGL.so";
     EXPECT_NE(run.err.find("file=" + plugin + " [0];  dynamically loaded by"), std::string::npos)
-        << run.err;
+        << tail;
     EXPECT_NE(run.err.find("file=" + plugin + " [0];  destroying link map"), std::string::npos)
-        << run.err;  // unloaded by the shutdown, not only at the exit
+        << tail;  // unloaded by the shutdown, not only at the exit
 
     std::string log = ReadFile(user.File("Quellmar.out"));
     EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
