@@ -440,32 +440,19 @@ TEST_F(QrGolden, EveryCombineModeBlendedOverGrey)
 {
     ASSERT_GE(qrl.QR_GetInteger(QRL_MAX_TEXTURE_UNITS), 2);
     ASSERT_EQ(qrl.QR_GetInteger(QRL_MODULATE_ADD_COMBINE), 1);
-    qrl.QR_SetInteger(QRL_ACTIVE_TEXTURE, 1);
-    uint32_t second = QrlFrame_Texture(QRL_RGBA, 4, 2, combine1);
-    qrl.QR_SetInteger(QRL_ACTIVE_TEXTURE, 0);
-    uint32_t first = QrlFrame_Texture(QRL_RGBA, 4, 2, combine0);
-    static const float envColour[4] = {64 / 255.0f, 128 / 255.0f, 1, 1};
-    qrl.QR_SetFloatv(QRL_ENV_COLOR, envColour);
-    qrl.QR_SetInteger(QRL_ENV_ALPHA, 128);
-
+    uint32_t names[2];
+    QrlFrame_CombineInputs(4, 2, combine0, combine1, names);
     BeginScene(128, 128, 128);
     qrl.QR_Enable(QRL_BLENDING);
     qrl.QR_Func(QRL_BLENDING, QRL_SRC_ALPHA, QRL_ONE_MINUS_SRC_ALPHA);
-    qrl.QR_Enable(QRL_TEXTURE_UNIT_0);
     for (int32_t mode = 0; mode < QRL_ENV_MODE_COUNT; mode++) {
-        qrl.QR_SetInteger(QRL_ACTIVE_TEXTURE, 1);
-        qrl.QR_Bind(combineTwoUnits[mode] ? second : 0);
-        if (combineTwoUnits[mode])
-            qrl.QR_Enable(QRL_TEXTURE_UNIT_0 + 1);
-        else
-            qrl.QR_Disable(QRL_TEXTURE_UNIT_0 + 1);
-        qrl.QR_SetInteger(QRL_ACTIVE_TEXTURE, 0);
+        QrlFrame_BindUnit(1, combineTwoUnits[mode] ? names[1] : 0, combineTwoUnits[mode]);
+        QrlFrame_BindUnit(0, names[0], true);
         qrl.QR_SetInteger(QRL_TEXTURE_ENV_MODE, mode);
         CombineTile(static_cast<float>(mode % 4 * 16), static_cast<float>(1 + mode / 4 * 10));
     }
-    qrl.QR_Disable(QRL_TEXTURE_UNIT_0);
+    QrlFrame_BindUnit(0, 0, false);
     EXPECT_EQ(EndScene(), QRL_ENV_MODE_COUNT * 2);
     Golden_Expect(GOLDEN_DIR, "combine", QrlFrame_Image());
-    const uint32_t names[] = {first, second};
     qrl.QR_DeleteTextures(2, names);
 }
