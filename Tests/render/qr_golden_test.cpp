@@ -36,7 +36,7 @@ protected:
     }
 };
 
-struct Vertex {
+struct GoldenVertex {
     float x, y;
     uint8_t r, g, b;
 };
@@ -65,10 +65,10 @@ static void MoveToCell(int column, int row)
     qrl.QR_Translatef(static_cast<float>(column * CELL), static_cast<float>(row * CELL), 0);
 }
 
-static void DrawVertices(int32_t primitive, const std::vector<Vertex> &vertices)
+static void DrawVertices(int32_t primitive, const std::vector<GoldenVertex> &vertices)
 {
     qrl.QR_Begin(primitive);
-    for (const Vertex &v : vertices) {
+    for (const GoldenVertex &v : vertices) {
         qrl.QR_Color3ub(v.r, v.g, v.b);
         qrl.QR_Vertex2f(v.x, v.y);
     }
@@ -92,7 +92,7 @@ static void TexturedQuad(float x, float y, float size, float s0, float t0, float
 
 static const struct {
     int32_t primitive;
-    std::vector<Vertex> vertices;
+    std::vector<GoldenVertex> vertices;
     int32_t triangles;
 } primitiveCells[] = {
     {QRL_LINES,
@@ -146,7 +146,7 @@ TEST_F(QrGolden, EveryPrimitive)
     qrl.QR_DrawElements(QRL_TRIANGLE_FAN, 4, diamondIndices);
     qrl.QR_DisableArrays(1, 1, -1);
     triangles += 2;
-    // The same fan as outlines.
+    // A square fan drawn as outlines.
     MoveToCell(3, 1);
     qrl.QR_Enable(QRL_WIREFRAME);
     DrawVertices(QRL_TRIANGLE_FAN,
@@ -155,7 +155,7 @@ TEST_F(QrGolden, EveryPrimitive)
     qrl.QR_Disable(QRL_WIREFRAME);
     triangles += 2;
     EXPECT_EQ(EndScene(), triangles);
-    EXPECT_EQ(triangles, 23);
+    EXPECT_EQ(triangles, 23);  // the table as counted by hand
     Golden_Expect(GOLDEN_DIR, "primitives", QrlFrame_Image());
 }
 
@@ -246,7 +246,8 @@ TEST_F(QrGolden, TexturesFiltersWrappingMatricesAndBlending)
     TexturedQuad(0, 0, CELL, 0, 0, 1, 1);
     qrl.QR_PopMatrix();
 
-    // Blending over red: the alpha ramp mixed above, added below.
+    // Blending over red: the alpha ramp mixed in at the top left, added at
+    // the bottom right.
     MoveToCell(2, 1);
     SolidQuad(0, 0, CELL, 160, 0, 0);
     qrl.QR_Bind(ramp);
@@ -380,13 +381,13 @@ TEST_F(QrGolden, FogModesGiveTheirFactors)
         float density, start, end, depth;
         std::vector<uint8_t> colour;
     } cases[] = {
-        {QRL_LINEAR, 0, 0, 10, 5, {100, 50, 100}},      // f = 1/2
-        {QRL_LINEAR, 0, 2, 10, 8, {50, 25, 150}},       // f = 1/4
-        {QRL_LINEAR, 0, 2, 10, 12, {0, 0, 200}},        // past the end: f = 0
-        {QRL_EXP, ln2 / 5, 0, 0, 5, {100, 50, 100}},    // f = 1/2
-        {QRL_EXP, ln2 / 5, 0, 0, 10, {50, 25, 150}},    // f = 1/4
-        {QRL_EXP2, std::sqrt(ln2) / 5, 0, 0, 5, {100, 50, 100}},  // f = 1/2
-        {QRL_EXP2, std::sqrt(ln2) / 5, 0, 0, 10, {13, 6, 188}},   // f = 1/16
+        {QRL_LINEAR, 0, 0, 10, 5, {100, 50, 100}},               // f = 1/2
+        {QRL_LINEAR, 0, 2, 10, 8, {50, 25, 150}},                // f = 1/4
+        {QRL_LINEAR, 0, 2, 10, 12, {0, 0, 200}},                 // past the end: f = 0
+        {QRL_EXP, ln2 / 5, 0, 0, 5, {100, 50, 100}},             // f = 1/2
+        {QRL_EXP, ln2 / 5, 0, 0, 10, {50, 25, 150}},             // f = 1/4
+        {QRL_EXP2, std::sqrt(ln2) / 5, 0, 0, 5, {100, 50, 100}}, // f = 1/2
+        {QRL_EXP2, std::sqrt(ln2) / 5, 0, 0, 10, {13, 6, 188}},  // f = 1/16
     };
     PerspectiveView();
     for (const auto &c : cases) {

@@ -102,7 +102,7 @@ TEST_F(QrlLoader, RefusesALibraryLackingAnyName)
     // never calls (QR_Scissor, QR_ReadPixels ...).
     ASSERT_EQ(sizeof(qrlAllNames) / sizeof(qrlAllNames[0]), size_t(QRL_FUNCTION_COUNT));
     for (const char *missing : qrlAllNames) {
-        std::string file = std::string("qrl_no") + (missing + 3) + ".so";
+        std::string file = "qrl_no" + std::string(missing).substr(3) + ".so";  // no "QR_"
         int result = -1;
         std::string text = LoadReporting(QX_QRL_STUB_DIR, file.c_str(), &result);
         EXPECT_EQ(result, 0) << file;
