@@ -304,9 +304,26 @@ static const QEFLabel flagLabels[] = {
 
 static const QEFBlockKind flagBlock = {flagLabels};
 
+extern const QEFBlockKind qefMapInfoBlock, qefTextBlock, qefTextureEnvBlock, qefValuesBlock,
+    qefDetailBlock, qefGeneratorBlock, qefFinaleBlock, qefDecorationBlock, qefReflectionBlock,
+    qefGroupBlock, qefLineTypeBlock, qefSectorTypeBlock;
+
 const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &flagBlock,
     // The other kinds' labels come here, in DefinitionKind order.
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // things to music
+    &qefMapInfoBlock,
+    &qefTextBlock,
+    &qefTextureEnvBlock,
+    &qefValuesBlock,
+    &qefDetailBlock,
+    &qefGeneratorBlock,
+    &qefFinaleBlock,
+    &qefDecorationBlock,
+    &qefReflectionBlock,
+    &qefGroupBlock,
+    &qefLineTypeBlock,
+    &qefSectorTypeBlock,
 };
 
 //
