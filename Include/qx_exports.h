@@ -13,20 +13,21 @@
 #include "qx_action.h"
 #include "qx_console.h"
 #include "qx_defs.h"
+#include "qx_game.h"
 #include "qx_wad.h"
 #include <stdarg.h>
 
 #define QX_EXPORT_LIST(X, P) \
-    P(1, QX_AddHook) \
-    P(2, QX_RemoveHook) \
-    P(3, QX_CallHooks) \
-    P(4, QX_AddIWAD) \
-    P(5, QX_AddStartupFile) \
-    P(6, QX_SetConfigFile) \
-    P(7, QX_SetDefsFile) \
-    P(8, QX_GetInteger) \
-    P(9, QX_SetInteger) \
-    P(10, QX_GetPlayer) \
+    X(1, QX_AddHook, int32_t, (int32_t type, HookFunction function)) \
+    X(2, QX_RemoveHook, int32_t, (int32_t type, HookFunction function)) \
+    X(3, QX_CallHooks, int32_t, (int32_t type, int32_t parameter, void *data)) \
+    X(4, QX_AddIWAD, int32_t, (const char *path)) \
+    X(5, QX_AddStartupFile, int32_t, (const char *path)) \
+    X(6, QX_SetConfigFile, void, (const char *name)) \
+    X(7, QX_SetDefsFile, void, (const char *name)) \
+    X(8, QX_GetInteger, intptr_t, (int32_t id)) \
+    X(9, QX_SetInteger, void, (int32_t id, intptr_t value)) \
+    X(10, QX_GetPlayer, Player *, (int32_t number)) \
     P(11, Def_Get) \
     X(12, Def_EvalFlags, uint32_t, (const char *text)) \
     P(13, QX_ClearKeyRepeat) \
@@ -67,7 +68,7 @@
     X(49, Sys_RealMilliseconds, uint32_t, (void)) \
     X(50, Sys_Sleep, void, (int32_t milliseconds)) \
     X(51, Sys_AskYesNo, int32_t, (const char *text)) \
-    P(52, Sys_Quit) \
+    X(52, Sys_Quit, QX_NORETURN void, (void)) \
     P(53, Net_SendPacket) \
     P(54, Net_GetTicCmd) \
     P(55, Net_GetPlayerName) \
@@ -103,7 +104,7 @@
     P(85, P_InitThinkers) \
     P(86, P_AddThinker) \
     P(87, P_RemoveThinker) \
-    P(88, QX_GetFrameRate) \
+    X(88, QX_GetFrameRate, float, (void)) \
     P(89, R_LevelSetup) \
     P(90, R_PrecacheLevel) \
     P(91, R_DrawPlayerView) \
@@ -247,7 +248,7 @@
     X(231, Con_SetFloat, void, (const char *name, float value)) \
     P(232, R_Reserved) \
     P(233, PG_SpawnDamageGenerators) \
-    P(234, R_SetGameDataPath) \
+    X(234, R_SetGameDataPath, void, (const char *path)) \
     P(235, GL_DrawRawScreenScaled) \
     P(236, B_KeyForName) \
     P(237, R_DescribePatch) \
@@ -262,8 +263,8 @@
     X(246, F_ModTime, time_t, (const char *path)) \
     X(247, W_OpenAuxiliary, int32_t, (const char *path)) \
     X(248, Util_AppendQuoted, int32_t, (char *dest, size_t destSize, const char *text)) \
-    P(249, QX_SetVariable) \
-    P(250, QX_GetVariable) \
+    X(249, QX_SetVariable, void, (int32_t id, void *address)) \
+    X(250, QX_GetVariable, void *, (int32_t id)) \
     /* end of list */
 
 #define QX_DECLARE_EXPORT(ordinal, name, ret, params) QX_API ret name params;

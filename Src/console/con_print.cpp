@@ -3,6 +3,7 @@
 #include "console/con_print.h"
 
 #include "console/con_var.h"
+#include "core/qx_main.h"
 #include "core/sys_system.h"
 
 #include <algorithm>
@@ -278,8 +279,7 @@ void Con_Error(const char *format, ...)
     Sys_ShowCursor(1);
     if (message[0])
         Sys_MessageBox(box.c_str(), 1);
-    // The engine shutdown (subsystems, game and general plug-ins) runs here
-    // once it exists.
+    QX_Shutdown();
     if (conOutputFile)
         std::fflush(conOutputFile);
     Sys_ShowFileInEditor(conOutputPath.c_str());

@@ -4,6 +4,7 @@
 
 #include "core/fs_dir.h"
 #include "core/fs_vmap.h"
+#include "core/fs_zip.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -117,12 +118,27 @@ static int32_t F_FindInDir(const std::string &folder, FindState &state)
     return result;
 }
 
+struct PackageSearch {
+    const char *wildcard;  // full
+    FindFileFunc callback;
+    void *parameter;
+};
+
+// Zip_Iterate's function: reports a matching entry; nonzero stops the walk.
+static int32_t F_StopAtPackageEntry(const char *name, void *parameter)
+{
+    const PackageSearch &search = *(const PackageSearch *)parameter;
+    return F_MatchWildcard(name, search.wildcard) && !search.callback(name, 0, search.parameter);
+}
+
 int32_t F_FindFiles(const char *wildcard, void *parameter, FindFileFunc callback)
 {
     char full[DIR_MAX_PATH];
     if (!Dir_MakeFullPath(wildcard, full))
         return 1;
-    // Package entries that match are reported first here, with the package layer.
+    PackageSearch packages{full, callback, parameter};
+    if (Zip_Iterate(F_StopAtPackageEntry, &packages))
+        return 0;
     for (int32_t i = 0; i < F_NumDirecs(); i++) {
         if (F_MatchWildcard(F_DirecPath(i), full) && !callback(F_DirecPath(i), 0, parameter))
             return 0;

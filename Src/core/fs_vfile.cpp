@@ -5,6 +5,7 @@
 
 #include "core/fs_dir.h"
 #include "core/fs_vmap.h"
+#include "core/fs_zip.h"
 #include "core/z_zone.h"
 
 #include <sys/stat.h>
@@ -96,15 +97,22 @@ static VirtualFile *F_OpenFile(const char *path, const char *mode)
     return file;
 }
 
+// An open handle for contents in memory, which the caller fills.
+static VirtualFile *F_NewMemoryFile(time_t lastModified)
+{
+    VirtualFile *file = F_NewHandle();
+    file->flags = VF_OPEN;
+    file->lastModified = lastModified;
+    return file;
+}
+
 // A copy of the lump in memory; null when the lump is missing.
 static VirtualFile *F_OpenLump(const char *lumpName, const char *mode)
 {
     int32_t lump = W_CheckNumForName(lumpName);
     if (lump < 0)
         return nullptr;
-    VirtualFile *file = F_NewHandle();
-    file->flags = VF_OPEN;
-    file->lastModified = time(nullptr);
+    VirtualFile *file = F_NewMemoryFile(time(nullptr));
     if (F_HasMode(mode, 'x'))
         return file;
     int32_t size = W_LumpLength(lump);
@@ -117,6 +125,22 @@ static VirtualFile *F_OpenLump(const char *lumpName, const char *mode)
     return file;
 }
 
+// A copy of the package entry in memory; null when it cannot be read.
+static VirtualFile *F_OpenPackageEntry(int32_t entry, const char *mode)
+{
+    VirtualFile *file = F_NewMemoryFile(Zip_EntryTime(entry));
+    if (F_HasMode(mode, 'x'))
+        return file;
+    int32_t size = Zip_EntrySize(entry);
+    file->data = (uint8_t *)std::malloc(size ? (size_t)size : 1);
+    if (!file->data || Zip_Read(entry, file->data) != size) {
+        F_Close(file);
+        return nullptr;
+    }
+    file->size = size;
+    return file;
+}
+
 VirtualFile *F_Open(const char *path, const char *mode)
 {
     char full[DIR_MAX_PATH];
@@ -125,7 +149,9 @@ VirtualFile *F_Open(const char *path, const char *mode)
     if (!path || !Dir_MakeFullPath(path, full))
         return nullptr;
     if (!F_HasMode(mode, 'f')) {
-        // Package entries of the full path come first here, with the package layer.
+        int32_t entry = Zip_Find(full);
+        if (entry)
+            return F_OpenPackageEntry(entry, mode);
         const char *lumpName = F_DirecLumpName(full);
         if (lumpName)
             return F_OpenLump(lumpName, mode);

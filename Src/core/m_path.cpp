@@ -15,8 +15,6 @@
 #define DISPLAY_BUFFERS 8
 #define EXTENSION_MAX 10
 
-char qxBaseDir[UTIL_MAX_PATH];
-
 static int Util_IsSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -43,20 +41,6 @@ static int32_t Util_JoinPath(const char *head, const char *tail, char *out)
     std::memcpy(joined, head, headLength);
     std::memcpy(joined + headLength, tail, tailLength + 1);
     std::memcpy(out, joined, headLength + tailLength + 1);
-    return 1;
-}
-
-int32_t Util_SetBaseDir(const char *path)
-{
-    size_t length = std::strlen(path);
-    int slash = length > 0 && !Util_IsSeparator(path[length - 1]);
-    if (length + slash >= UTIL_MAX_PATH)
-        return 0;
-    std::memcpy(qxBaseDir, path, length);
-    if (slash)
-        qxBaseDir[length++] = '/';
-    qxBaseDir[length] = 0;
-    Util_ToSlashes(qxBaseDir);
     return 1;
 }
 

@@ -9,14 +9,6 @@
 // result is refused (an empty out and 0), never cut.
 #define UTIL_MAX_PATH 256
 
-// The base directory: a full path ending in '/', or empty for none.
-// Start-up state, set once by the engine main.
-extern char qxBaseDir[UTIL_MAX_PATH];
-
-// Sets the base directory, adding the final '/' when missing; 0 (and no
-// change) when it does not fit.
-int32_t Util_SetBaseDir(const char *path);
-
 // Exported, declared in qx_exports.h:
 //   Util_TranslatePath (path, out): a '}' or '>' prefix is dropped and a
 //     relative rest put behind the base directory; every '\' becomes '/'.
@@ -48,5 +40,8 @@ void Util_FileStemPart(const char *path, char *out, size_t maximum, size_t skip)
 // Replaces the extension of the file name (or appends '.' and it) in a
 // buffer of size bytes; 0 and no change when the result does not fit.
 int32_t Util_ReplaceExtension(char *path, size_t size, const char *extension);
+
+// The base directory (qxBaseDir, Util_SetBaseDir) is start-up state.
+#include "core/qx_main.h"
 
 #endif

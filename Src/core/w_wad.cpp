@@ -5,8 +5,10 @@
 
 #include "core/fs_dir.h"
 #include "core/fs_vfile.h"
+#include "core/fs_zip.h"
 #include "core/w_local.h"
 #include "core/z_zone.h"
+#include "render/r_data.h"
 
 #include <strings.h>
 
@@ -339,6 +341,16 @@ static int32_t W_Refuse(VirtualFile *file, const char *path, const std::string &
     return 0;
 }
 
+// Registers the file (unless it may be loaded again) and announces it; 0,
+// with the file closed, when the registry refuses it.
+static int W_Accept(VirtualFile *file, const char *path, int32_t allowAgain)
+{
+    if (!allowAgain && !CheckFile(path))
+        return W_Refuse(file, path, "");
+    Con_Message("W_AddFile: %s\n", Util_DisplayPath(path));
+    return 1;
+}
+
 static int W_IsPackage(const char *extension)
 {
     return !std::strcmp(extension, "zip") || !std::strcmp(extension, "pk3");
@@ -349,7 +361,9 @@ int32_t W_AddFile(const char *path, int32_t allowAgain)
     if (!path || !path[0])
         return 1;
     VirtualFile *file = F_Open(path, "rb");
-    // The retry under the data path (R_PrependDataPath) comes with the resource locator.
+    char underData[DIR_MAX_PATH];
+    if (!file && R_PrependDataPath(path, underData) && (file = F_Open(underData, "rb")))
+        path = underData;
     if (!file) {
         Con_Message("W_AddFile: ERROR: %s not found!\n", path);
         return 0;
@@ -361,9 +375,8 @@ int32_t W_AddFile(const char *path, int32_t allowAgain)
     Dir_ToBackslashes(loaded);
     char extension[16];
     Util_FileExtension(loaded, extension);
-    // Packages go to the package layer (Zip_Open) here, once it exists.
     if (W_IsPackage(extension))
-        return W_Refuse(file, path, "packages cannot be read yet");
+        return W_Accept(file, path, allowAgain) && Zip_Open(path, file);
 
     int isWad = !std::strcmp(extension, "wad") || !std::strcmp(extension, "gwa");
     std::vector<WadEntry> entries;
@@ -371,10 +384,8 @@ int32_t W_AddFile(const char *path, int32_t allowAgain)
     std::string problem = W_ReadSource(file, loaded, isWad, entries, header);
     if (!problem.empty())
         return W_Refuse(file, path, problem);
-    if (!allowAgain && !CheckFile(path))
-        return W_Refuse(file, path, "");
-
-    Con_Message("W_AddFile: %s\n", Util_DisplayPath(path));
+    if (!W_Accept(file, path, allowAgain))
+        return 0;
     WadFile &record = W_NewRecord(loaded, file, header, extension);
     W_AddLumps(entries, record);
     if (record.iwad)

@@ -6,9 +6,11 @@
 
 #include "console/con_capture.h"
 #include "core/fs_vmap.h"
+#include "core/fs_zip.h"
 #include "core/m_args.h"
 #include "core/w_wad.h"
 #include "fixtures/wad_builder.h"
+#include "fixtures/zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -757,8 +759,8 @@ TEST_F(FileReadTest, BadLumpNumbers)
     EXPECT_EQ(Count(DK_FLAGS), 0);
 }
 
-// Data (a lump, or a lump standing at a path) may include only below its own
-// folder; the user's own files may include anything.
+// Data (a lump, a lump standing at a path, a package entry) may include only
+// below its own folder; the user's own files may include anything.
 TEST_F(FileReadTest, DataIncludesOnlyRelativePaths)
 {
     const char *includes = "Include \"/etc/passwd\" IncludeIf Not -x \"..\\up.qef\"\n"
@@ -776,10 +778,21 @@ TEST_F(FileReadTest, DataIncludesOnlyRelativePaths)
     EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/FromLump.qef"), 1) << qefError;
     EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
 
+    testing::internal::CaptureStdout();
+    Zip_Init();
+    Pkg_Write(temp.File("defs.pk3"), {{"Defs/Pkg.qef", includes}});
+    EXPECT_EQ(W_AddFile(temp.File("defs.pk3").c_str(), 0), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/Pkg.qef"), 1) << qefError;
+    EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
+    testing::internal::CaptureStdout();
+    Zip_Shutdown();
+    testing::internal::GetCapturedStdout();
+
     BaseFile("Defs/Own.qef", includes);
     EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/Own.qef"), 1) << qefError;
     EXPECT_EQ(output.find("only relative paths"), std::string::npos) << output;
-    EXPECT_EQ(Count(DK_FLAGS), 3);
+    EXPECT_EQ(Count(DK_FLAGS), 4);
 }
 
 }  // namespace

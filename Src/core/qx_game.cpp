@@ -1,0 +1,400 @@
+// The engine's side of the game plug-in interface: the links exchange with
+// the game, the engine-value table and the special values, the players and
+// the plug-in hooks.
+#include "core/qx_game.h"
+
+#include "core/qx_loop.h"
+#include "core/qx_main.h"
+#include "core/w_wad.h"
+
+#include <algorithm>
+#include <cstring>
+
+GameLinks gameLinks;
+EngineLinks engineLinks;
+Player players[MAXPLAYERS];
+int32_t worldPaused;
+char skyFlatName[SKY_FLAT_NAME_LENGTH + 1] = "F_SKY";
+
+static int32_t gameWord;       // EV_GAME_WORD: the game's own
+static intptr_t queryResult;   // EV_QUERY_RESULT: the answer to the last query
+
+// ---------------------------------------------------------------------------
+// The links exchange
+
+// One slot of GameLinks; required slots are called without a null test.
+struct GameSlot {
+    const char *name;
+    size_t offset;
+    size_t width;
+    int required;
+};
+
+#define GAME_SLOT(field, required) \
+    {#field, offsetof(GameLinks, field), sizeof(GameLinks::field), required}
+
+static const GameSlot gameSlots[] = {
+    GAME_SLOT(size, 0),
+    GAME_SLOT(startEarly, 0),
+    GAME_SLOT(startLate, 0),
+    GAME_SLOT(stopGame, 0),
+    GAME_SLOT(stateChanged, 1),
+    GAME_SLOT(getGameValue, 1),
+    GAME_SLOT(makeTicCommand, 1),
+    GAME_SLOT(mergeTicCommand, 1),
+    GAME_SLOT(serverOpenNotice, 0),
+    GAME_SLOT(serverCloseNotice, 0),
+    GAME_SLOT(connectNotice, 1),
+    GAME_SLOT(disconnectNotice, 0),
+    GAME_SLOT(playerNotify, 1),
+    GAME_SLOT(sessionNotify, 1),
+    GAME_SLOT(receiveGamePacket, 1),
+    GAME_SLOT(runTic, 1),
+    GAME_SLOT(privilegedResponder, 0),
+    GAME_SLOT(responder, 1),
+    GAME_SLOT(lateResponder, 1),
+    GAME_SLOT(frameBegin, 0),
+    GAME_SLOT(frameEnd, 0),
+    GAME_SLOT(drawGame, 1),
+    GAME_SLOT(drawGameLate, 1),
+    GAME_SLOT(drawConsoleBackground, 0),
+    GAME_SLOT(renderInitDone, 0),
+    GAME_SLOT(mobjThinker, 0),
+    GAME_SLOT(mobjFriction, 0),
+    GAME_SLOT(ticCommandSize, 0),
+    GAME_SLOT(vertexSize, 0),
+    GAME_SLOT(segSize, 0),
+    GAME_SLOT(sectorSize, 0),
+    GAME_SLOT(subsectorSize, 0),
+    GAME_SLOT(nodeSize, 0),
+    GAME_SLOT(lineSize, 0),
+    GAME_SLOT(sideSize, 0),
+    GAME_SLOT(polyobjSize, 0),
+};
+static_assert(sizeof(gameSlots) / sizeof(gameSlots[0]) == 36, "GameLinks has 36 slots");
+
+static int QX_SlotIsNull(const GameSlot &slot)
+{
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(&gameLinks) + slot.offset;
+    return std::all_of(bytes, bytes + slot.width, [](unsigned char b) { return b == 0; });
+}
+
+void QX_FillEngineLinks(EngineLinks *links)
+{
+    std::memset(links, 0, sizeof(*links));
+    links->size = sizeof(*links);
+    links->version = ENGINE_VERSION_NUMBER;
+    // The definitions' runtime tables, validCount, the sight slopes, the
+    // thinker list, the map element arrays and counts, the blockmap, the
+    // reject matrix and the polyobjects are filled in here once they exist.
+}
+
+int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI)
+{
+    QX_FillEngineLinks(&engineLinks);
+    std::memset(&gameLinks, 0, sizeof(gameLinks));
+    const GameLinks *theirs = getGameAPI ? getGameAPI(&engineLinks) : nullptr;
+    if (!theirs)
+        return 0;
+    size_t copied = std::min<size_t>(theirs->size, sizeof(gameLinks));
+    std::memcpy(&gameLinks, theirs, copied);
+    // A size that ends inside a slot would leave half an address there.
+    for (const GameSlot &slot : gameSlots) {
+        if (slot.offset + slot.width > copied)
+            std::memset(reinterpret_cast<unsigned char *>(&gameLinks) + slot.offset, 0, slot.width);
+    }
+    return 1;
+}
+
+const char *QX_MissingGameFunction(void)
+{
+    for (const GameSlot &slot : gameSlots) {
+        if (slot.required && QX_SlotIsNull(slot))
+            return slot.name;
+    }
+    // The element sizes are checked against the engine parts of the map
+    // records here once those records exist.
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Engine values
+
+static intptr_t QX_GameTic(void)
+{
+    return (int32_t)(sysTime * 35);
+}
+
+static intptr_t QX_LumpCount(void)
+{
+    return W_NumLumps();
+}
+
+static intptr_t QX_QueryResult(void)
+{
+    return queryResult;
+}
+
+// One row of the table. A null read address reads 0, a null write address
+// ignores writes; compute stands in for a read address.
+struct EngineValue {
+    int32_t *read;
+    int32_t *write;
+    intptr_t (*compute)(void);
+};
+
+#define EV_READ(address) {address, nullptr, nullptr}
+#define EV_READ_WRITE(address) {address, address, nullptr}
+#define EV_COMPUTED(function) {nullptr, nullptr, function}
+#define EV_ABSENT {nullptr, nullptr, nullptr}
+
+// Rows whose variable belongs to a module that does not exist yet are absent
+// (the module that owns the variable is named) and read as 0 until then.
+static const EngineValue engineValues[EV_TABLE_SIZE] = {
+    EV_ABSENT,                   // EV_SCREEN_WIDTH: graphics main
+    EV_ABSENT,                   // EV_SCREEN_HEIGHT: graphics main
+    EV_ABSENT,                   // EV_NETGAME: network main
+    EV_ABSENT,                   // EV_SERVER: network main
+    EV_ABSENT,                   // EV_CLIENT: network main
+    EV_ABSENT,                   // EV_ALLOW_FRAMES: server frames
+    EV_ABSENT,                   // EV_SKY_FLAT: flats
+    EV_COMPUTED(QX_GameTic),     // EV_GAME_TIC
+    EV_ABSENT,                   // EV_VIEWWINDOW_X: refresh main
+    EV_ABSENT,                   // EV_VIEWWINDOW_Y: refresh main
+    EV_ABSENT,                   // EV_VIEWWINDOW_WIDTH: refresh main
+    EV_ABSENT,                   // EV_VIEWWINDOW_HEIGHT: refresh main
+    EV_ABSENT,                   // EV_VIEWPORT_WIDTH: graphics main
+    EV_ABSENT,                   // EV_VIEWPORT_HEIGHT: graphics main
+    EV_ABSENT,                   // EV_VIEW_X: refresh main
+    EV_ABSENT,                   // EV_VIEW_Y: refresh main
+    EV_ABSENT,                   // EV_VIEW_Z: refresh main
+    EV_ABSENT,                   // EV_VIEW_OFFSET_X: refresh main
+    EV_ABSENT,                   // EV_VIEW_OFFSET_Y: refresh main
+    EV_ABSENT,                   // EV_VIEW_OFFSET_Z: refresh main
+    EV_ABSENT,                   // EV_VIEW_ANGLE: refresh main
+    EV_ABSENT,                   // EV_VIEW_ANGLE_OFFSET: refresh main
+    EV_ABSENT,                   // EV_CONSOLE_PLAYER: network main
+    EV_ABSENT,                   // EV_DISPLAY_PLAYER: network main
+    EV_ABSENT,                   // EV_NONE_24: no value
+    EV_ABSENT,                   // EV_TEX_MIPMAP: texture manager
+    EV_ABSENT,                   // EV_TEX_FILTER_RAW: texture manager
+    EV_ABSENT,                   // EV_VIDEO_WIDTH: graphics main
+    EV_ABSENT,                   // EV_VIDEO_HEIGHT: graphics main
+    EV_ABSENT,                   // EV_SKY_DETAIL: sky
+    EV_ABSENT,                   // EV_SOUND_VOLUME: sound front end
+    EV_ABSENT,                   // EV_MUSIC_VOLUME: music front end
+    EV_ABSENT,                   // EV_MOUSE_INVERSE_Y: input settings
+    EV_ABSENT,                   // EV_TEX_GAMMA: texture manager
+    EV_COMPUTED(QX_QueryResult), // EV_QUERY_RESULT
+    EV_ABSENT,                   // EV_FULLBRIGHT: world rendering
+    EV_ABSENT,                   // EV_LAST_RESULT: built-in commands
+    EV_ABSENT,                   // EV_CLIENT_GAME_READY: client session
+    EV_ABSENT,                   // EV_OPEN_RANGE: map geometry
+    EV_ABSENT,                   // EV_OPEN_TOP: map geometry
+    EV_ABSENT,                   // EV_OPEN_BOTTOM: map geometry
+    EV_ABSENT,                   // EV_LOW_FLOOR: map geometry
+    EV_READ(&isDedicated),       // EV_DEDICATED
+    EV_READ(&noVideo),           // EV_NO_VIDEO
+    EV_ABSENT,                   // EV_THING_DEF_COUNT: definitions module
+    EV_ABSENT,                   // EV_GRAVITY: level render setup
+    EV_ABSENT,                   // EV_CLIENT_GOT_FRAME: client frames
+    EV_ABSENT,                   // EV_DEMO_PLAYBACK: demos
+    EV_ABSENT,                   // EV_SOUND_DEF_COUNT: definitions module
+    EV_ABSENT,                   // EV_MUSIC_DEF_COUNT: definitions module
+    EV_COMPUTED(QX_LumpCount),   // EV_LUMP_COUNT
+    EV_READ_WRITE(&gameWord),    // EV_GAME_WORD
+    EV_ABSENT,                   // EV_WEAPON_OFFSET_X: masked objects
+    EV_ABSENT,                   // EV_WEAPON_OFFSET_Y: masked objects
+    EV_ABSENT,                   // EV_WEAPON_SPEED: client map objects
+    EV_ABSENT,                   // EV_CLIENT_MOVE_SCALE: client map objects
+    EV_READ_WRITE(&worldPaused), // EV_PAUSED
+    EV_ABSENT,                   // EV_WEAPON_HEIGHT_SCALE: masked objects
+    EV_ABSENT,                   // EV_MONOCHROME_PATCHES: patches as textures
+    EV_ABSENT,                   // EV_TEXTURE_LAYOUT: textures from lumps
+    EV_ABSENT,                   // EV_BIAS_EDITOR: bias light editor
+};
+
+static const EngineValue *QX_EngineValueRow(int32_t id)
+{
+    return id >= 0 && id < EV_TABLE_SIZE ? &engineValues[id] : nullptr;
+}
+
+static void QX_SetSkyFlatName(intptr_t value)
+{
+    const char *name = reinterpret_cast<const char *>(value);
+    if (!name)
+        return;
+    std::memset(skyFlatName, 0, sizeof(skyFlatName));
+    std::strncpy(skyFlatName, name, SKY_FLAT_NAME_LENGTH);
+}
+
+static intptr_t QX_NoMapMusic(void)
+{
+    return -1;  // there is no current map info until the definitions exist
+}
+
+static intptr_t QX_MainWindowValue(void)
+{
+    return reinterpret_cast<intptr_t>(mainWindow);
+}
+
+static intptr_t QX_GameLinksValue(void)
+{
+    return reinterpret_cast<intptr_t>(&gameLinks);
+}
+
+// The ids from 0x2000 up. addressable: QX_GetVariable gives the same as get.
+struct SpecialValue {
+    int32_t id;
+    intptr_t (*get)(void);
+    void (*set)(intptr_t value);
+    int addressable;
+};
+
+// Rows whose work belongs to a module that does not exist yet are absent
+// (that module is named): they read as 0 and ignore writes until then.
+static const SpecialValue specialValues[] = {
+    {EV_QUERY_TEXTURE_HEIGHT, nullptr, nullptr, 0},  // set: wall textures
+    {EV_QUERY_TEXT, nullptr, nullptr, 0},            // set 15: network driver
+    {EV_SKY_FLAT_NAME, nullptr, QX_SetSkyFlatName, 0},
+    {EV_TRANSLATION_TABLES, nullptr, nullptr, 1},    // get: textures from lumps
+    {EV_SET_SPRITE, nullptr, nullptr, 0},            // set: sprites as textures
+    {EV_TRACE, nullptr, nullptr, 1},                 // get: position links
+    {EV_TEXTURE_FLAG, nullptr, nullptr, 0},          // set: textures from lumps
+    {EV_MAP_NAME, nullptr, nullptr, 1},              // get: level render setup
+    {EV_MAP_AUTHOR, nullptr, nullptr, 1},            // get: level render setup
+    {EV_MAP_MUSIC, QX_NoMapMusic, nullptr, 0},
+    {EV_MAIN_WINDOW, QX_MainWindowValue, nullptr, 1},
+    {EV_LIGHT_TEXTURE, nullptr, nullptr, 0},         // get: light textures
+    {EV_GAME_LINKS, QX_GameLinksValue, nullptr, 1},
+};
+
+static const SpecialValue *QX_SpecialValue(int32_t id)
+{
+    for (const SpecialValue &special : specialValues) {
+        if (special.id == id)
+            return &special;
+    }
+    return nullptr;
+}
+
+intptr_t QX_GetInteger(int32_t id)
+{
+    if (const EngineValue *row = QX_EngineValueRow(id)) {
+        if (row->compute)
+            return row->compute();
+        return row->read ? *row->read : 0;
+    }
+    const SpecialValue *special = QX_SpecialValue(id);
+    return special && special->get ? special->get() : 0;
+}
+
+void QX_SetInteger(int32_t id, intptr_t value)
+{
+    if (const EngineValue *row = QX_EngineValueRow(id)) {
+        if (row->write)
+            *row->write = (int32_t)value;
+        return;
+    }
+    const SpecialValue *special = QX_SpecialValue(id);
+    if (special && special->set)
+        special->set(value);
+}
+
+void *QX_GetVariable(int32_t id)
+{
+    if (const EngineValue *row = QX_EngineValueRow(id))
+        return row->write;
+    const SpecialValue *special = QX_SpecialValue(id);
+    if (!special || !special->addressable)
+        return nullptr;
+    return reinterpret_cast<void *>(QX_GetInteger(id));
+}
+
+void QX_SetVariable(int32_t id, void *address)
+{
+    if (id == EV_SKY_FLAT_NAME)
+        QX_SetSkyFlatName(reinterpret_cast<intptr_t>(address));
+}
+
+Player *QX_GetPlayer(int32_t number)
+{
+    return number >= 0 && number < MAXPLAYERS ? &players[number] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Hooks
+
+struct HookRow {
+    int32_t exclusive;
+    HookFunction slot[HOOK_SLOTS];
+};
+
+static HookRow hooks[HOOK_TYPE_COUNT];
+
+// The row of a type argument with or without HOOK_EXCLUSIVE; null outside.
+static HookRow *QX_HookRow(int32_t type)
+{
+    int32_t index = type & 0xFFFFFF;
+    return index < HOOK_TYPE_COUNT ? &hooks[index] : nullptr;
+}
+
+int32_t QX_AddHook(int32_t type, HookFunction function)
+{
+    HookRow *row = QX_HookRow(type);
+    if (!row || !function)
+        return 0;
+    if (type & HOOK_EXCLUSIVE) {
+        *row = HookRow{};
+        row->exclusive = 1;
+    } else if (row->exclusive) {
+        return 0;
+    }
+    for (HookFunction &slot : row->slot) {
+        if (!slot) {
+            slot = function;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t QX_RemoveHook(int32_t type, HookFunction function)
+{
+    HookRow *row = QX_HookRow(type);
+    if (!row || !function)
+        return 0;
+    for (HookFunction &slot : row->slot) {
+        if (slot == function) {
+            slot = nullptr;
+            if (type & HOOK_EXCLUSIVE)
+                row->exclusive = 0;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t QX_CallHooks(int32_t type, int32_t parameter, void *data)
+{
+    if (type < 0 || type >= HOOK_TYPE_COUNT)
+        return 0;
+    int32_t ran = 0, succeeded = 0;
+    for (int32_t i = 0; i < HOOK_SLOTS; i++) {
+        // Read each time: a hook may add or remove hooks.
+        HookFunction function = hooks[type].slot[i];
+        if (!function)
+            continue;
+        ran++;
+        if (function(type, parameter, data))
+            succeeded++;
+    }
+    if (!succeeded)
+        return 0;
+    return succeeded == ran ? 3 : 1;
+}
+
+void QX_ClearHooks(void)
+{
+    std::memset(hooks, 0, sizeof(hooks));
+}

@@ -1,0 +1,48 @@
+// The engine's side of the game plug-in interface: its links record, its
+// copy of the game's, the engine values read and written by id, the player
+// records and the plug-in hooks.
+#ifndef QX_GAME_ENGINE_H
+#define QX_GAME_ENGINE_H
+
+#include "qx_exports.h"  // the records, QX_AddHook ... QX_GetVariable
+
+// The engine's copy of the game's record; all null until the exchange.
+extern GameLinks gameLinks;
+extern EngineLinks engineLinks;
+
+extern Player players[MAXPLAYERS];
+
+// EV_PAUSED: levelTime and ticFraction stand still while it is set.
+extern int32_t worldPaused;
+
+// EV_SKY_FLAT_NAME: at most 9 characters, "F_SKY" at start.
+#define SKY_FLAT_NAME_LENGTH 9
+extern char skyFlatName[SKY_FLAT_NAME_LENGTH + 1];
+
+// Zero-fills the record and sets its size, version and addresses.
+void QX_FillEngineLinks(EngineLinks *links);
+
+// Fills engineLinks, calls the game's entry point with it and keeps the
+// first size bytes of the returned record in gameLinks (whole slots only;
+// the rest stays null). 0 when the game gave no record: every slot is null.
+int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI);
+
+// The name of the first slot that the engine calls without a null test and
+// the game left null; null when every one is there.
+const char *QX_MissingGameFunction(void);
+
+// Forgets every hook (plug-ins are unloaded).
+void QX_ClearHooks(void);
+
+// Exported, declared in qx_exports.h:
+//   QX_AddHook (type, function), QX_RemoveHook (type, function): the type
+//     is one of HookType, with HOOK_EXCLUSIVE or not; 1 on success.
+//   QX_CallHooks (type, parameter, data): 0 when no hook succeeded, 1 when
+//     some did and some did not, 3 when all that ran succeeded.
+//   QX_GetInteger (id), QX_SetInteger (id, value): an engine value; ids
+//     that carry an address give or take it as an integer.
+//   QX_GetVariable (id): the address of a writable value; null for others.
+//   QX_SetVariable (id, address): sets EV_SKY_FLAT_NAME; others are ignored.
+//   QX_GetPlayer (number): the record of player 0 to 15; null for others.
+
+#endif

@@ -1,0 +1,226 @@
+// The main loop: each pass begins the frame, consumes the elapsed game-clock
+// time in steps of at most 1/35 s (one game tic per full 1/35 s), finishes
+// the frame and draws it. The frame rate is capped and measured here.
+#include "core/qx_loop.h"
+
+#include "console/con_exec.h"
+#include "core/m_util.h"
+#include "core/qx_game.h"
+#include "core/qx_main.h"
+#include "core/sys_system.h"
+#include "core/sys_timer.h"
+#include "render/r_qrl.h"
+
+#include <SDL.h>
+
+#define QX_DEFAULT_REFRESH_RATE 200
+#define QX_DEDICATED_REFRESH_RATE 35
+#define QX_CAP_SLEEP_MS 2
+#define QX_FPS_PERIOD_MS 2000u
+
+double consoleTime;
+double sysTime;
+double demoTime;
+double levelTime;
+float ticFraction;
+int32_t frameCount;
+int32_t refreshRateMaximum = QX_DEFAULT_REFRESH_RATE;
+
+int32_t loopGameTicker = 1;
+int32_t loopGameView = 1;
+int32_t loopUITicker;
+int32_t loopHaltGameTime;
+
+static int32_t firstPass = 1;
+static double lastTime;  // game-clock seconds when the previous pass took its time
+static PeriodTimer ticTimer = {QX_STEP_SECONDS, 0};
+static float ticAccumulator;  // +35 per second of step time, -1 per game tic
+
+static uint32_t fpsTime;  // real milliseconds at the last measurement
+static int32_t fpsFrameCount;
+static float framesPerSecond;
+
+static const CVar loopVariables[] = {
+    {"refresh-rate-maximum", 0, CVT_INT, &refreshRateMaximum, 35, 1000,
+     "Maximum limit for the frame rate (default: 200)."},
+    {nullptr, 0, 0, nullptr, 0, 0, nullptr},
+};
+
+void QX_Register(void)
+{
+    Con_AddVariableList(loopVariables);
+}
+
+void QX_InitTiming(void)
+{
+    firstPass = 1;
+    lastTime = 0;
+    ticTimer = PeriodTimer{QX_STEP_SECONDS, 0};
+    ticAccumulator = 0;
+    ticFraction = 0;
+    consoleTime = sysTime = demoTime = levelTime = 0;
+    frameCount = 0;
+    fpsTime = 0;
+    fpsFrameCount = 0;
+    framesPerSecond = 0;
+}
+
+void QX_ResetTiming(void)
+{
+    firstPass = 1;
+    // Net_ResetTimer is called here once the network main exists.
+}
+
+float QX_GetFrameRate(void)
+{
+    return framesPerSecond;
+}
+
+void QX_BeginFrame(void)
+{
+    // S_StartFrame runs here once the sound front end exists.
+    if (gameLinks.frameBegin)
+        gameLinks.frameBegin();
+}
+
+// Waits in short sleeps until a frame's share of a second has passed since
+// the previous pass; returns the time then.
+static double QX_CapFrameRate(double now)
+{
+    if (refreshRateMaximum <= 0)
+        return now;
+    for (;;) {
+        now = Sys_ClockSeconds();
+        if (now - lastTime >= 1.0 / refreshRateMaximum)
+            return now;
+        Sys_Sleep(QX_CAP_SLEEP_MS);
+    }
+}
+
+void QX_RunTimeSteps(void)
+{
+    double now = Sys_ClockSeconds();
+    // N_Update and Net_Update run here once the network main exists.
+    if (firstPass) {
+        firstPass = 0;
+        lastTime = now;
+        return;
+    }
+    now = QX_CapFrameRate(now);
+    double elapsed = now - lastTime;
+    lastTime = now;
+    // Never dropped or clamped: after a stall as many steps as it lasted.
+    while (elapsed > 0) {
+        double step = elapsed > QX_STEP_SECONDS ? QX_STEP_SECONDS : elapsed;
+        elapsed -= step;
+        // QX_ProcessEvents runs here once the input event queue exists.
+        QX_Ticker(step);
+        // Net_Ticker runs here once the network main exists.
+        QX_AdvanceClocks(step);
+    }
+    // Net_SendCommands runs here (not on a network client) once the network
+    // main exists.
+}
+
+// The game's part of a time step: the tic accumulator, and a game tic for
+// every full 1/35 s.
+static void QX_GameTicker(double step)
+{
+    ticAccumulator += (float)(step * QX_TIC_RATE);
+    if (Util_CheckPeriod(&ticTimer, step)) {
+        gameLinks.runTic();
+        // Cl_Ticker on a client, else Sv_TickPlayers, runs here once the
+        // network sessions exist.
+        ticAccumulator -= 1;
+        // R_StoreTicView runs here once the refresh main exists.
+    }
+    if (!worldPaused)
+        ticFraction = ticAccumulator;
+    // Sv_FixLocalAngles runs here once the server session exists.
+}
+
+void QX_Ticker(double step)
+{
+    // Net_BuildLocalCommands, Demo_Ticker and R_Ticker run here once the
+    // network main, the demos and the render ticker exist.
+    if (loopGameTicker)  // or a network game runs, once the network exists
+        QX_GameTicker(step);
+    // The console ticker's first step; the rest of it (console movement,
+    // background, blinking) comes with the console drawer.
+    Con_CheckExecBuffer();
+    // UI_Ticker runs here while loopUITicker is set, once the UI exists.
+}
+
+void QX_AdvanceClocks(double step)
+{
+    consoleTime += step;
+    if (loopHaltGameTime)  // unless a network game runs, once the network exists
+        return;
+    sysTime += step;
+    demoTime += step;
+    if (!worldPaused)
+        levelTime += step;
+}
+
+void QX_FinishFrame(void)
+{
+    uint32_t ms = Sys_RealMilliseconds();
+    frameCount++;
+    uint32_t span = ms - fpsTime;  // wraps harmlessly
+    if (span >= QX_FPS_PERIOD_MS) {
+        framesPerSecond = (frameCount - fpsFrameCount) / (span / 1000.0f);
+        fpsTime = ms;
+        fpsFrameCount = frameCount;
+    }
+    if (gameLinks.frameEnd)
+        gameLinks.frameEnd();
+    // S_EndFrame runs here once the sound front end exists.
+}
+
+void QX_DrawFrame(void)
+{
+    if (noVideo)
+        return;
+    qrl.QR_Begin(QRL_SEQUENCE);
+    if (loopGameView) {
+        gameLinks.drawGame();
+        // GL_DrawFilter (and the border redraw it asks for) runs here once
+        // the game's 2D drawing exists.
+        gameLinks.drawGameLate();
+        // Net_Drawer and S_Drawer run here once the network main and the
+        // sound front end exist.
+    }
+    // UI_Drawer and the single present request run here while the UI is
+    // active, and Con_Drawer after them, once the UI and the console drawer
+    // exist.
+    qrl.QR_End();
+    // GL_DoUpdate runs here once the graphics main exists.
+}
+
+// The window messages: SDL collects them; the window cannot be closed by the
+// user, so nothing here acts on them. The input devices read what they need.
+static void QX_PumpWindowMessages(void)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_PumpEvents();
+}
+
+void QX_MainLoop(void)
+{
+    // Con_StartupDone runs here once the startup screen exists.
+    Sys_ShowMainWindow(1);
+    if (isDedicated)
+        refreshRateMaximum = QX_DEDICATED_REFRESH_RATE;
+    for (;;) {
+        Sys_CheckPendingSignal();
+        QX_PumpWindowMessages();
+        QX_BeginFrame();
+        QX_RunTimeSteps();
+        // Sv_TransmitFrame runs here once the server frames exist.
+        QX_FinishFrame();
+        // Net_Update runs here once the network main exists.
+        QX_DrawFrame();
+        // And Net_Update once more.
+        QX_StartDemoOption();
+    }
+}

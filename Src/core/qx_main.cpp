@@ -1,0 +1,732 @@
+// Start-up and shutdown: the program's start (command line, rendering
+// library, game, plug-ins, main window, zone), the engine main's steps in
+// their fixed order, the start-up file lists, the dump options, the normal
+// quit and the engine shutdown that the fatal-error path shares.
+#include "core/qx_main.h"
+
+#include "Platform/plat_hostui.h"
+#include "console/con_exec.h"
+#include "console/con_main.h"
+#include "console/con_print.h"
+#include "console/con_var.h"
+#include "core/fs_dir.h"
+#include "core/fs_find.h"
+#include "core/fs_vfile.h"
+#include "core/fs_vmap.h"
+#include "core/fs_zip.h"
+#include "core/m_args.h"
+#include "core/m_fixed.h"
+#include "core/qx_game.h"
+#include "core/qx_loop.h"
+#include "core/qx_version.h"
+#include "core/sys_system.h"
+#include "core/w_wad.h"
+#include "core/z_zone.h"
+#include "render/r_data.h"
+#include "render/r_qrl.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#define QX_EXECUTABLE_VERSION "Version 1.9.0-beta3 Oct 16 2005 (QRL)"
+#define QX_DEFAULT_OUTPUT_FILE "Quellmar.out"
+#define QX_WINDOW_WIDTH 640
+#define QX_WINDOW_HEIGHT 480
+
+Directory exeDir;
+Directory userDir;
+char qxBaseDir[UTIL_MAX_PATH];
+int32_t isDedicated;
+int32_t noVideo;
+int32_t debugMode;
+int32_t windowedMode;
+int32_t useTextures = 1;
+int32_t verbose;
+char *startupFiles[QX_MAX_STARTUP_FILES];
+char *iwadList[QX_MAX_IWADS];
+char configFileName[UTIL_MAX_PATH] = QX_DEFAULT_CONFIG_FILE;
+char defsFileName[UTIL_MAX_PATH];
+SDL_Window *mainWindow;
+
+static void *gameLibrary;
+static void *plugins[QX_MAX_PLUGINS];  // the first null ends the list
+static int32_t demoOptionDone;
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+static std::string QX_FormatV(const char *format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? length : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+// Copies text into a buffer of UTIL_MAX_PATH with every '\' turned into
+// '/'; 0 (and no change) when it does not fit.
+static int32_t QX_CopyPath(char *dest, const std::string &text)
+{
+    if (text.size() >= UTIL_MAX_PATH)
+        return 0;
+    std::memcpy(dest, text.c_str(), text.size() + 1);
+    Dir_ToBackslashes(dest);
+    return 1;
+}
+
+int32_t Util_SetBaseDir(const char *path)
+{
+    std::string dir(path);
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
+        dir += '/';
+    return QX_CopyPath(qxBaseDir, dir);
+}
+
+void QX_MessageBox(int32_t isError, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = QX_FormatV(format, args);
+    va_end(args);
+    Plat_MessageBox(nullptr, QX_VERSION_TEXT, text.c_str(),
+                    isError == 1 ? PLAT_BOX_ERROR : PLAT_BOX_WARNING);
+}
+
+int32_t QX_GetOption(const char *name, const char **value)
+{
+    if (!Arg_Find(name))
+        return 0;
+    if (const char *next = Arg_Following())
+        *value = next;
+    return 1;
+}
+
+// The argument after the option, or null when the option is absent or last.
+static const char *QX_OptionArgument(const char *name)
+{
+    const char *value = nullptr;
+    QX_GetOption(name, &value);
+    return value;
+}
+
+// Runs "command "argument"" with the argument quoted, so that it stays one
+// argument whatever it holds.
+static void QX_ExecuteWithArgument(const char *command, const char *argument)
+{
+    char text[CON_MAX_QUEUED + 1];
+    std::snprintf(text, sizeof(text), "%s ", command);
+    if (!Util_AppendQuoted(text, sizeof(text), argument)) {
+        Con_Message("%s: The argument is too long.\n", command);
+        return;
+    }
+    Con_Execute(text, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up files and names
+
+static int32_t QX_AddToList(char **list, size_t capacity, const char *path, const char *caller)
+{
+    char translated[UTIL_MAX_PATH];
+    if (!path || !Util_TranslatePath(path, translated)) {
+        Con_Message("%s: The path is too long: %.64s...\n", caller, path ? path : "");
+        return 0;
+    }
+    for (size_t i = 0; i + 1 < capacity; i++) {
+        if (!list[i]) {
+            list[i] = strdup(translated);
+            return 1;
+        }
+    }
+    Con_Message("%s: The list is full; %s is left out.\n", caller, translated);
+    return 0;
+}
+
+int32_t QX_AddStartupFile(const char *path)
+{
+    return QX_AddToList(startupFiles, QX_MAX_STARTUP_FILES, path, "QX_AddStartupFile");
+}
+
+int32_t QX_AddIWAD(const char *path)
+{
+    return QX_AddToList(iwadList, QX_MAX_IWADS, path, "QX_AddIWAD");
+}
+
+void QX_AddStartupFileList(const char *text)
+{
+    std::string pieces(text ? text : "");
+    for (char *piece = std::strtok(pieces.data(), ",; \t"); piece;
+         piece = std::strtok(nullptr, ",; \t"))
+        QX_AddStartupFile(piece);
+}
+
+void QX_SetConfigFile(const char *name)
+{
+    if (name && !QX_CopyPath(configFileName, name))
+        Con_Message("QX_SetConfigFile: The name is too long.\n");
+}
+
+void QX_SetDefsFile(const char *name)
+{
+    if (name && !QX_CopyPath(defsFileName, std::string(qxBaseDir) + "Defs/" + name))
+        Con_Message("QX_SetDefsFile: The name is too long.\n");
+}
+
+// ---------------------------------------------------------------------------
+// The Auto folders
+
+// The mapped folders are searched with the data path's own Auto folder.
+static void QX_MapAutoDirs(void)
+{
+    F_AddMapping("Auto", (std::string(R_GetDataPath()) + "Auto").c_str());
+    // The definitions Auto folder (Def_GetAutoPath) is mapped here once the
+    // definitions module exists.
+}
+
+struct AutoLoadState {
+    int32_t mode;    // 0: into the start-up list; 1: loaded now
+    int32_t loaded;  // files mode 1 loaded
+};
+
+static int32_t QX_AutoLoadFile(const char *path, int32_t kind, void *parameter)
+{
+    AutoLoadState *state = static_cast<AutoLoadState *>(parameter);
+    if (kind == 1)
+        return 1;  // a folder
+    if (state->mode == 0)
+        QX_AddStartupFile(path);
+    else if (W_AddFile(path, 0))
+        state->loaded++;
+    return 1;
+}
+
+// The data path's Auto folder, by extension: the files join the start-up
+// list (mode 0) or are loaded (mode 1). The number mode 1 loaded.
+static int32_t QX_AutoLoad(int32_t mode)
+{
+    static const char *const extensions[] = {"wad", "lmp", "pk3", "zip"};
+    AutoLoadState state = {mode, 0};
+    for (const char *extension : extensions) {
+        std::string pattern = std::string(R_GetDataPath()) + "Auto/*." + extension;
+        F_FindFiles(pattern.c_str(), &state, QX_AutoLoadFile);
+    }
+    return state.loaded;
+}
+
+// ---------------------------------------------------------------------------
+// The command line
+
+void QX_SetVerbosity(void)
+{
+    verbose = 0;
+    for (int32_t i = 1; i < Arg_Count(); i++) {
+        if (Arg_Matches("-verbose", Argv(i)))
+            verbose++;
+    }
+    fsLogLevel = verbose;  // the file layer's copy
+}
+
+// The arguments after the one at index, up to the next option.
+template <typename Action>
+static void QX_ForFollowingArguments(int32_t index, Action action)
+{
+    for (int32_t i = index + 1; i < Arg_Count() && !Arg_IsOption(i); i++)
+        action(Argv(i));
+}
+
+static int QX_IsFileOption(const char *argument)
+{
+    return !strcasecmp(argument, "-file") || !strcasecmp(argument, "-iwad") ||
+           !strcasecmp(argument, "-f");
+}
+
+void QX_ParseStartupOptions(int32_t mode)
+{
+    if (mode == 0) {
+        debugMode = Arg_Present("-debug");
+        windowedMode = Arg_Present("-nofullscreen") || Arg_Present("-window");
+        useTextures = !Arg_Present("-notex");
+        return;
+    }
+    for (int32_t i = 1; i < Arg_Count(); i++) {
+        if (QX_IsFileOption(Argv(i)))
+            QX_ForFollowingArguments(i, [](const char *file) { QX_AddStartupFile(file); });
+    }
+}
+
+// -cparse and -parse: the files after the option, up to the next option.
+static void QX_ParseFileOption(const char *option)
+{
+    int32_t at = Arg_Find(option);
+    if (!at)
+        return;
+    QX_ForFollowingArguments(at, [](const char *file) {
+        Con_Message("Parsing: %s\n", file);
+        // Con_ParseCommands (file, 0) runs here once the config files exist.
+    });
+}
+
+// Every argument after each -command or -cmd, up to the next option, runs
+// as a command line.
+static void QX_ExecuteCommandOptions(void)
+{
+    for (int32_t i = 1; i < Arg_Count() - 1; i++) {
+        if (strcasecmp(Argv(i), "-command") && strcasecmp(Argv(i), "-cmd"))
+            continue;
+        QX_ForFollowingArguments(i, [](const char *line) { Con_Execute(line, 0); });
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The game and the general plug-ins
+
+// A bare name is beside the program, a relative path under the current
+// directory; never through the library search path. Empty when too long.
+static std::string QX_LibraryPath(const char *name)
+{
+    char path[UTIL_MAX_PATH];
+    if (!QX_CopyPath(path, name))
+        return "";
+    if (Dir_IsAbsolutePath(path))
+        return path;
+    if (!std::strchr(path, '/'))
+        return std::string(exeDir.path) + path;
+    return Dir_ToFullPath(path) ? path : "";
+}
+
+static void *QX_OpenLibrary(const char *name)
+{
+    std::string path = QX_LibraryPath(name);
+    if (path.empty()) {
+        dlerror();  // so that the caller reads no stale text
+        return nullptr;
+    }
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+static const char *QX_LoadError(void)
+{
+    const char *why = dlerror();
+    return why ? why : "the path is too long";
+}
+
+int32_t InitGameDLL(void)
+{
+    const char *name = QX_OptionArgument("-game");
+    if (!name) {
+        QX_MessageBox(1, "InitGameDLL: No game DLL was specified.\n");
+        return 0;
+    }
+    gameLibrary = QX_OpenLibrary(name);
+    if (!gameLibrary) {
+        QX_MessageBox(1, "InitGameDLL: Loading of %s failed (%s).\n", name, QX_LoadError());
+        return 0;
+    }
+    dlerror();
+    void *entry = dlsym(gameLibrary, QX_GAME_ENTRY);
+    if (!entry) {
+        const char *why = dlerror();
+        QX_MessageBox(1, "InitGameDLL: Failed to get proc address of GetGameAPI (%s).\n",
+                      why ? why : "null");
+        return 0;
+    }
+    if (!QX_ExchangeLinks(reinterpret_cast<GetGameAPIFunc>(entry))) {
+        QX_MessageBox(1, "InitGameDLL: GetGameAPI of %s gave no record.\n", name);
+        return 0;
+    }
+    if (const char *missing = QX_MissingGameFunction()) {
+        QX_MessageBox(1, "InitGameDLL: The game %s does not fill %s.\n", name, missing);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t QX_LoadPlugin(const char *path)
+{
+    void **slot = std::find(plugins, plugins + QX_MAX_PLUGINS, nullptr);
+    if (slot == plugins + QX_MAX_PLUGINS) {
+        QX_MessageBox(0, "QX_LoadPlugin: No room for %s.\n", path);
+        return 0;
+    }
+    *slot = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!*slot) {
+        QX_MessageBox(0, "QX_LoadPlugin: Loading of %s failed (%s).\n", path, dlerror());
+        return 0;
+    }
+    return 1;
+}
+
+// The names of the program directory's regular files that match the pattern.
+static std::vector<std::string> QX_PluginNames(void)
+{
+    std::vector<std::string> names;
+    DIR *listing = opendir(exeDir.path);
+    if (!listing)
+        return names;
+    while (struct dirent *entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        struct stat info;
+        if (fnmatch(QX_PLUGIN_PATTERN, name.c_str(), 0) == 0 &&
+            stat((exeDir.path + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            names.push_back(name);
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int32_t QX_LoadPlugins(void)
+{
+    for (const std::string &name : QX_PluginNames())
+        QX_LoadPlugin((exeDir.path + name).c_str());
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The main window
+
+int32_t QX_RegisterWindowClass(void)
+{
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// The game's mode text, for the data paths.
+static const char *QX_GameMode(void)
+{
+    return reinterpret_cast<const char *>(gameLinks.getGameValue(GAME_VALUE_MODE));
+}
+
+void QX_WindowTitle(char *buffer, size_t size)
+{
+    const char *name = reinterpret_cast<const char *>(gameLinks.getGameValue(GAME_VALUE_NAME));
+    std::snprintf(buffer, size, "%s : %s", QX_VERSION_TEXT, name ? name : "");
+}
+
+int32_t QX_CreateMainWindow(void)
+{
+    char title[UTIL_MAX_PATH];
+    QX_WindowTitle(title, sizeof(title));
+    mainWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  QX_WINDOW_WIDTH, QX_WINDOW_HEIGHT,
+                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!mainWindow)
+        return 0;
+    Sys_SetMainWindow(mainWindow);
+    if (qrl.QR_SetInteger)
+        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(mainWindow));
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The program's start
+
+int QX_Start(int argc, char **argv, const char *programPath)
+{
+    if (!Dir_OfFile(programPath, &exeDir)) {
+        QX_MessageBox(1, "The program's directory cannot be used: %s\n", programPath);
+        return 0;
+    }
+    Arg_Startup(argc, argv);
+    Arg_AddDefaultAliases();
+    if (!Arg_Present("-dedicated") && !QX_InitQRL(exeDir.path, QX_OptionArgument("-gl")))
+        return 0;
+    if (!InitGameDLL())
+        return 0;
+    QX_LoadPlugins();
+    if (!Arg_Present("-dedicated") && !Arg_Present("-novideo")) {
+        if (!QX_RegisterWindowClass()) {
+            QX_MessageBox(1, "Couldn't initialize application.");
+            return 0;
+        }
+        if (!QX_CreateMainWindow()) {
+            QX_MessageBox(1, "Couldn't initialize instance.");
+            return 0;
+        }
+    }
+    Z_Init();
+    QX_Main();
+}
+
+// ---------------------------------------------------------------------------
+// The engine main's steps
+
+// -userdir; 1 also without it.
+static int32_t QX_ChangeToUserDir(void)
+{
+    const char *path = QX_OptionArgument("-userdir");
+    if (!path)
+        return 1;
+    return Dir_FromPath(path, &userDir) && Dir_ChDir(&userDir);
+}
+
+static void QX_OpenMessageFile(void)
+{
+    const char *name = QX_DEFAULT_OUTPUT_FILE;
+    QX_GetOption("-out", &name);
+    if (!Con_OpenOutputFile(name))
+        QX_MessageBox(0, "Couldn't open message output file.");
+}
+
+// Empty, "../../" with -stdbasedir, or the -basedir argument; made full
+// under the user directory (empty: the user directory itself).
+static void QX_SetBaseDirectory(void)
+{
+    char base[UTIL_MAX_PATH] = "";
+    if (Arg_Present("-stdbasedir"))
+        std::strcpy(base, "../../");
+    if (const char *path = QX_OptionArgument("-basedir")) {
+        if (!QX_CopyPath(base, path) || !Dir_CleanPath(base)) {
+            QX_MessageBox(0, "The base directory is too long: %.64s...", path);
+            base[0] = 0;
+        }
+    }
+    if (!Dir_ToFullPath(base) || !Dir_CleanPath(base))
+        std::strcpy(base, userDir.path);
+    Util_SetBaseDir(base);
+}
+
+static void QX_PrintCommandLine(void)
+{
+    if (verbose <= 0)
+        return;
+    Con_Message("Command line (%i strings):\n", Arg_Count());
+    for (int32_t i = 0; i < Arg_Count(); i++)
+        Con_Message("  %i: %s\n", i, Argv(i));
+}
+
+static void QX_ReadConfigFiles(void)
+{
+    Con_Message("Parsing configuration files.\n");
+    if (const char *name = QX_OptionArgument("-config")) {
+        QX_SetConfigFile(name);
+        Con_Message("Custom config file: %s\n", configFileName);
+    }
+    // Con_ParseCommands (config file, 1) runs here once the config files exist.
+    QX_ParseFileOption("-cparse");
+}
+
+static void QX_LoadStartupFiles(void)
+{
+    QX_AddStartupFileList(Con_GetString("file-startup"));
+    QX_ParseStartupOptions(1);
+    Con_Message("W_Init: Init WADfiles.\n");
+    QX_AutoLoad(0);
+    W_InitMultipleFiles(startupFiles, iwadList);
+    F_ReadDirecLumps();
+    // Packages may bring more files into the Auto folders.
+    while (int32_t loaded = QX_AutoLoad(1)) {
+        if (verbose >= 1)
+            Con_Message("Autoload round completed with %i new files.\n", loaded);
+    }
+    W_EndStartup();
+    if (verbose >= 1)
+        W_PrintLoadedMaps();
+    // Con_ParseCommands ("Startup.cfg", 0) runs here once the config files exist.
+}
+
+// -dumplump (name): the lump into "name.dum", then the fatal error.
+static void QX_DumpLump(void)
+{
+    const char *name = QX_OptionArgument("-dumplump");
+    if (!name)
+        return;
+    int32_t lump = W_GetNumForName(name);
+    const void *data = W_CacheLumpNum(lump, TAG_STATIC);
+    size_t length = (size_t)W_LumpLength(lump);
+    std::string fileName = std::string(name) + ".dum";
+    FILE *file = std::fopen(fileName.c_str(), "wb");
+    if (!file)
+        Con_Error("Couldn't open %s for writing. %s\n", fileName.c_str(), std::strerror(errno));
+    int written = (!length || std::fwrite(data, length, 1, file) == 1);
+    if (std::fclose(file) != 0 || !written)
+        Con_Error("Couldn't write %s. %s\n", fileName.c_str(), std::strerror(errno));
+    Con_Error("%s dumped to %s.\n", name, fileName.c_str());
+}
+
+// -dumpwaddir: the lump directory on standard output, then the fatal error.
+static void QX_DumpWadDir(void)
+{
+    if (!Arg_Present("-dumpwaddir"))
+        return;
+    std::printf("Lumps (%d total):\n", W_NumLumps());
+    for (int32_t i = 0; i < W_NumLumps(); i++) {
+        const LumpInfo *info = W_GetLumpInfo(i);
+        std::printf("%04i - %-8.8s (hndl: %p, pos: %i, size: %i)\n", i, info->name,
+                    (void *)info->handle, info->position, info->size);
+    }
+    Con_Error("---End of lumps---\n");
+}
+
+static void QX_StartConsole(int32_t userDirFound)
+{
+    Con_Init();
+    Con_Message("Con_Init: Initializing the console.\n");
+    // SW_Init opens the startup message window here once it exists.
+    Con_Message("Executable: " QX_EXECUTABLE_VERSION ".\n");
+    QX_PrintCommandLine();
+    F_InitMappings();
+    // QX_DefaultKeyMap runs here once the key maps exist.
+    QX_CallHooks(HOOK_STARTUP, 0, nullptr);
+    QX_AddStartupFile(QX_ENGINE_DATA_FILE);
+    R_SetGameModeSource(QX_GameMode);
+    R_InitDataPaths();
+    QX_CopyPath(configFileName, QX_DEFAULT_CONFIG_FILE);
+    QX_SetDefsFile("Quellmar.qef");
+    if (!userDirFound)
+        Con_Message("--(!)-- User directory not found (check -userdir).\n");
+    Util_InitAtanTable();
+    Zip_Init();
+    // Def_Init runs here once the definitions module exists.
+}
+
+static void QX_EnterMode(void)
+{
+    if (Arg_Present("-dedicated")) {
+        // SW_Close runs here once the startup message window exists.
+        isDedicated = 1;
+        // Sys_ConOpen opens the text console here once it exists.
+    } else {
+        // QH_Init reads the control-panel help here once it exists.
+    }
+    QX_ParseStartupOptions(0);
+    noVideo = Arg_Present("-novideo") || isDedicated;
+    if (gameLinks.startEarly)
+        gameLinks.startEarly();
+    QX_MapAutoDirs();
+    // Net_Init runs here once the network exists.
+    Sys_HideCursorIfFullscreen();
+}
+
+static void QX_StartMachine(void)
+{
+    // -nowsk: this host has no system-keys switch.
+    QX_DumpLump();
+    QX_DumpWadDir();
+    Con_Message("Sys_Init: Setting up machine state.\n");
+    Sys_Init();
+    // R_Init, Net_InitGame, Demo_Init and SW_Close run here (with their
+    // messages) once the refresh, the network game data, the demos and the
+    // startup message window exist.
+    if (!isDedicated) {
+        Sys_ShowMainWindow(1);
+        // GL_Init and GL_InitRefresh (1) run here once the graphics main exists.
+    }
+    // Con_StartupInit runs here (with its message) once the startup screen exists.
+}
+
+static void QX_FinishStartup(void)
+{
+    if (gameLinks.startLate)
+        gameLinks.startLate();
+    // Con_ParseCommands ("Autoexec.cfg", 0) runs here once the config files exist.
+    QX_ParseFileOption("-parse");
+    QX_ExecuteCommandOptions();
+    // With -dedicated Con_Open (1) opens the console prompt here once the
+    // console drawer exists.
+    QX_CallHooks(HOOK_INIT_END, 0, nullptr);
+    // Con_UpdateKnownWords runs here once the console line exists.
+    if (const char *server = QX_OptionArgument("-connect"))
+        QX_ExecuteWithArgument("connect", server);
+    // -server (N_InitService (1), then "net server start") runs here once
+    // the network exists.
+}
+
+void QX_Main(void)
+{
+    QX_SetVerbosity();
+    int32_t userDirFound = QX_ChangeToUserDir();
+    QX_OpenMessageFile();
+    Dir_GetCurrent(&userDir);
+    QX_SetBaseDirectory();
+    QX_StartConsole(userDirFound);
+    QX_EnterMode();
+    QX_ReadConfigFiles();
+    QX_LoadStartupFiles();
+    gameLinks.stateChanged(STATE_BEFORE_DEFINITIONS);
+    // QX_ReadDefs reads the definitions here (and calls the HOOK_DEFS hooks)
+    // once the definitions module exists.
+    QX_StartMachine();
+    QX_FinishStartup();
+    QX_MainLoop();
+}
+
+void QX_StartDemoOption(void)
+{
+    if (demoOptionDone)
+        return;
+    demoOptionDone = 1;
+    const char *demo = QX_OptionArgument("-timedemo");
+    if (!demo)
+        demo = QX_OptionArgument("-playdemo");
+    if (demo)
+        QX_ExecuteWithArgument("playdemo", demo);
+}
+
+// ---------------------------------------------------------------------------
+// The ways out
+
+void Sys_Quit(void)
+{
+    // Leaving a network game ("net server close" or "net disconnect"),
+    // Demo_StopPlayback and Con_SaveDefaults run here once the network, the
+    // demos and the config writer exist.
+    Sys_Shutdown();
+    // B_ClearBindings runs here once the bindings exist.
+    Con_Shutdown();
+    QX_Shutdown();
+    std::exit(0);
+}
+
+void QX_ShutdownSubsystems(void)
+{
+    // QH_Shutdown runs here once the help texts exist.
+    Zip_Shutdown();
+    // SW_Close runs here once the startup message window exists. This host
+    // has no system-keys switch to turn back on.
+    // Demo_StopRecording for every player, Sv_Shutdown, R_Shutdown, the
+    // lobby's shutdown hook and Def_Destroy run here once the demos, the
+    // server, the refresh, the lobby and the definitions module exist.
+    W_Shutdown();
+    F_Shutdown();
+    // FH_Reset runs here once the file hash exists.
+    Arg_FreeAll();
+    Z_Shutdown();
+    QX_ShutdownQRL();
+    Con_CloseOutputFile();
+}
+
+// The libraries go; nothing may call into them afterwards.
+static void QX_FreeLibraries(void)
+{
+    std::memset(&gameLinks, 0, sizeof(gameLinks));
+    QX_ClearHooks();
+    if (gameLibrary)
+        dlclose(gameLibrary);
+    gameLibrary = nullptr;
+    for (void *&plugin : plugins) {
+        if (plugin)
+            dlclose(plugin);
+        plugin = nullptr;
+    }
+}
+
+void QX_Shutdown(void)
+{
+    QX_ShutdownSubsystems();
+    QX_FreeLibraries();
+}

@@ -1,0 +1,96 @@
+// Start-up and shutdown: the start-up state, the loading of the game and the
+// general plug-ins, the main window, the engine main's ordered steps, the
+// start-up file lists, and the normal quit and the engine shutdown.
+#ifndef QX_MAIN_H
+#define QX_MAIN_H
+
+#include "core/m_path.h"  // UTIL_MAX_PATH
+
+struct Directory;
+struct SDL_Window;
+
+#define QX_MAX_PLUGINS 32
+#define QX_MAX_STARTUP_FILES 1024  // entries; a null one ends the list
+#define QX_MAX_IWADS 64            // entries; a null one ends the list
+#define QX_GAME_ENTRY "GetGameAPI"
+#define QX_PLUGIN_PATTERN "qp*.so"
+#define QX_ENGINE_DATA_FILE "}Data/Quellmar.wad"
+#define QX_DEFAULT_CONFIG_FILE "Quellmar.cfg"
+
+// The start-up state.
+extern struct Directory exeDir;   // the program's directory; plug-ins are looked for here
+extern struct Directory userDir;  // the current directory after -userdir
+// The prefix of paths that begin with '}' or '>': a full path ending in '/',
+// or empty before the engine main sets it.
+extern char qxBaseDir[UTIL_MAX_PATH];
+extern int32_t isDedicated;  // -dedicated: no window, no drawing
+extern int32_t noVideo;      // -novideo or dedicated: nothing is drawn
+extern int32_t debugMode;    // -debug
+extern int32_t windowedMode; // -nofullscreen or -window
+extern int32_t useTextures;  // 0 with -notex
+extern int32_t verbose;      // the log level: the number of -verbose options
+extern char *startupFiles[QX_MAX_STARTUP_FILES];
+extern char *iwadList[QX_MAX_IWADS];
+extern char configFileName[UTIL_MAX_PATH];
+extern char defsFileName[UTIL_MAX_PATH];
+extern SDL_Window *mainWindow;  // null with -dedicated or -novideo
+
+// Sets the base directory, adding the final '/' when missing; 0 (and no
+// change) when it does not fit.
+int32_t Util_SetBaseDir(const char *path);
+
+// The program's start with its words and the path of its file: the command
+// line, the rendering library, the game, the plug-ins, the main window and
+// the zone; then the engine main, which never returns. 0 when start-up
+// fails before it (a message has been shown).
+int QX_Start(int argc, char **argv, const char *programPath);
+
+// Loads the game named by -game (a bare name beside the program) and
+// exchanges the links with it. 1 on success; 0 after a message.
+int32_t InitGameDLL(void);
+
+// Loads every "qp*.so" of the program's directory, in name order; always 1.
+int32_t QX_LoadPlugins(void);
+// Loads one library by absolute path into the first free slot; 1 when it loaded.
+int32_t QX_LoadPlugin(const char *path);
+
+// SDL's video: 1 on success. The main window, hidden until shown, is handed
+// to the system layer and the rendering library.
+int32_t QX_RegisterWindowClass(void);
+int32_t QX_CreateMainWindow(void);
+// "Quellmar 1.9.0-beta3 : <the game's name>", at most size - 1 characters.
+void QX_WindowTitle(char *buffer, size_t size);
+
+// For messages before the console exists: error icon with isError 1,
+// warning otherwise.
+void QX_MessageBox(int32_t isError, const char *format, ...) QX_PRINTF(2, 3);
+
+// 0 when the option is absent; else 1, and when an argument follows it the
+// argument is stored through value (left alone otherwise).
+int32_t QX_GetOption(const char *name, const char **value);
+
+void QX_SetVerbosity(void);
+// Mode 0: debug, windowed and use textures. Mode 1: the arguments after each
+// -file, -iwad and -f that are not options join the start-up files.
+void QX_ParseStartupOptions(int32_t mode);
+// Splits the text at ',', ';', space and tab and adds each start-up file.
+void QX_AddStartupFileList(const char *text);
+
+// The engine main: every start-up step in order, then the main loop.
+QX_NORETURN void QX_Main(void);
+
+// Once: with -timedemo or -playdemo and a name, plays that demo.
+void QX_StartDemoOption(void);
+
+// The shutdown of the subsystems, then the game and the plug-ins freed.
+void QX_Shutdown(void);
+void QX_ShutdownSubsystems(void);
+
+// Exported, declared in qx_exports.h:
+//   QX_AddIWAD (path), QX_AddStartupFile (path): the translated path joins
+//     the list; 0 when the list is full or the path too long.
+//   QX_SetConfigFile (name), QX_SetDefsFile (name): the config file, and the
+//     definitions file under the base directory's "Defs/".
+//   Sys_Quit (): the normal quit; never returns.
+
+#endif

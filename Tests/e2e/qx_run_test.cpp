@@ -1,0 +1,170 @@
+// Whole-program runs of the built engine with the stand-in game: a headless
+// dedicated server that quits by itself, the lump directory dump, and a
+// start without a game. Standard input is /dev/null, as in CI.
+#include "fixtures/wad_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct EngineResult {
+    int status = -1;  // the exit code; -1 when the engine did not exit normally
+    std::string out, err;
+    double seconds = 0;
+};
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the engine in dir with the arguments.
+EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> words = {QX_ENGINE_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    std::string outPath = dir + "/stdout.txt", errPath = dir + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const int writeFlags = O_WRONLY | O_CREAT | O_TRUNC;
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), writeFlags, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), writeFlags, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+    EngineResult run;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+}
+
+// The path of a Freedoom WAD; skips the test when it is missing, unless CI
+// requires the data.
+bool FreedoomWad(const char *name, std::string &path)
+{
+    path = std::string(QX_FREEDOOM_DIR) + "/" + name;
+    if (std::filesystem::exists(path))
+        return true;
+    const char *require = std::getenv("QX_REQUIRE_FREEDOOM");
+    if (require && !std::strcmp(require, "1"))
+        ADD_FAILURE() << path << " is missing";
+    return false;
+}
+
+TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
+{
+    std::string iwad;
+    if (!FreedoomWad("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    TempDir work, user;
+    // The variable shows the game's tic count just before the quit runs.
+    EngineResult run =
+        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
+                              iwad, "-command", "after 70 explorer-tics", "after 70 quit!"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(run.seconds, 2.0);  // 70 tics at 35 per second cannot take less
+
+    std::string log = ReadFile(user.File("Quellmar.out"));
+    EXPECT_NE(log.find("Con_Init: Initializing the console.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("IWAD identification"), std::string::npos) << log;
+    EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
+    size_t shown = log.find("explorer-tics : ");
+    ASSERT_NE(shown, std::string::npos) << log;
+    // The delay runs on the real clock and the tics on the game clock; a
+    // stall just before the end moves a few tics past the quit.
+    int count = std::atoi(log.c_str() + shown + std::strlen("explorer-tics : "));
+    EXPECT_GE(count, 63);
+    EXPECT_LE(count, 71);
+    // The log is in the user directory, not where the program started. (The
+    // config file joins it at quit once the config writer exists.)
+    EXPECT_FALSE(std::filesystem::exists(work.File("Quellmar.out")));
+}
+
+TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
+{
+    std::string iwad;
+    if (!FreedoomWad("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    std::string id;
+    std::vector<WadEntryRead> entries;
+    ASSERT_TRUE(Wad_ReadDirectory(iwad, id, entries));
+    TempDir work;
+    EngineResult run =
+        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-iwad", iwad, "-dumpwaddir"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("---End of lumps---"), std::string::npos) << run.err;
+
+    std::istringstream lines(run.out);
+    std::string line;
+    while (std::getline(lines, line) && line.rfind("Lumps (", 0) != 0) {
+    }
+    ASSERT_EQ(line, "Lumps (" + std::to_string(entries.size()) + " total):");
+    std::string handle;
+    for (size_t i = 0; i < entries.size(); i++) {
+        ASSERT_TRUE(std::getline(lines, line)) << i;
+        // "%04i - %-8s (hndl: %p, pos: %i, size: %i)"
+        char number[32], pointer[32] = "";
+        long position = -1, size = -1;
+        int end = 0;
+        std::snprintf(number, sizeof(number), "%04zu - ", i);
+        ASSERT_EQ(line.compare(0, 7, number), 0) << line;
+        ASSERT_GE(line.size(), 15u) << line;
+        std::string name = line.substr(7, 8);
+        ASSERT_EQ(std::sscanf(line.c_str() + 15, " (hndl: %31[^,], pos: %ld, size: %ld)%n", pointer,
+                              &position, &size, &end),
+                  3)
+            << line;
+        EXPECT_EQ(line.size(), 15u + end) << line;
+        name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_EQ(name, entries[i].name) << line;
+        EXPECT_EQ(position, entries[i].position) << line;
+        EXPECT_EQ(size, entries[i].size) << line;
+        if (i == 0)
+            handle = pointer;
+        EXPECT_EQ(pointer, handle) << line;  // one file, one handle
+    }
+}
+
+TEST(EngineRun, WithoutAGameTheProgramEndsBeforeTheEngineMain)
+{
+    TempDir work;
+    EngineResult run = RunEngine(work.path, {"-dedicated"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("InitGameDLL: No game DLL was specified."), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(work.File("Quellmar.out")));  // no console, no log
+}
+
+}  // namespace
