@@ -11,6 +11,11 @@
 static constexpr size_t textValueSize = 65536;  // a Text value: 65535 characters
 static constexpr size_t valueTextSize = 4096;   // a value of a Values block: 4095
 
+// A text label that also says which kind of name the field holds.
+#define MARKED_TEXT(text, Record, field, marked, value) \
+    {.label = (text), .form = QVF_TEXT, .offset = offsetof(Record, field), \
+     .size = sizeof(Record::field), .mark = QEF_MARK(Record, marked, value)}
+
 //
 // Map
 //
@@ -226,10 +231,8 @@ static const QEFLabel detailLabels[] = {
     QEF_LABEL("Wall", QVF_TEXT, DetailDefinition, wall),
     QEF_LABEL("Texture", QVF_TEXT, DetailDefinition, wall),
     QEF_LABEL("Flat", QVF_TEXT, DetailDefinition, flat),
-    {.label = "Lump", .form = QVF_TEXT, .offset = offsetof(DetailDefinition, detailFile),
-     .size = sizeof(DetailDefinition::detailFile), .mark = QEF_MARK(DetailDefinition, isFile, 0)},
-    {.label = "File", .form = QVF_TEXT, .offset = offsetof(DetailDefinition, detailFile),
-     .size = sizeof(DetailDefinition::detailFile), .mark = QEF_MARK(DetailDefinition, isFile, 1)},
+    MARKED_TEXT("Lump", DetailDefinition, detailFile, isFile, 0),
+    MARKED_TEXT("File", DetailDefinition, detailFile, isFile, 1),
     QEF_LABEL("Scale", QVF_FLOAT, DetailDefinition, scale),
     QEF_LABEL("Strength", QVF_FLOAT, DetailDefinition, strength),
     QEF_LABEL("Distance", QVF_FLOAT, DetailDefinition, maxDistance),
@@ -250,12 +253,8 @@ static const QEFLabel reflectionLabels[] = {
     QEF_LABEL("Mask map", QVF_TEXT, ReflectionDefinition, maskMap),
     QEF_LABEL("Mask width", QVF_FLOAT, ReflectionDefinition, maskWidth),
     QEF_LABEL("Mask height", QVF_FLOAT, ReflectionDefinition, maskHeight),
-    {.label = "Texture", .form = QVF_TEXT, .offset = offsetof(ReflectionDefinition, name),
-     .size = sizeof(ReflectionDefinition::name),
-     .mark = QEF_MARK(ReflectionDefinition, isTexture, 1)},
-    {.label = "Flat", .form = QVF_TEXT, .offset = offsetof(ReflectionDefinition, name),
-     .size = sizeof(ReflectionDefinition::name),
-     .mark = QEF_MARK(ReflectionDefinition, isTexture, 0)},
+    MARKED_TEXT("Texture", ReflectionDefinition, name, isTexture, 1),
+    MARKED_TEXT("Flat", ReflectionDefinition, name, isTexture, 0),
     {.label = nullptr},
 };
 
@@ -346,3 +345,5 @@ static const QEFLabel generatorLabels[] = {
 };
 
 extern const QEFBlockKind qefGeneratorBlock = {generatorLabels};
+
+#undef MARKED_TEXT
