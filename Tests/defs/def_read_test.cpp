@@ -8,6 +8,7 @@
 #include "core/fs_vmap.h"
 #include "core/fs_zip.h"
 #include "core/m_args.h"
+#include "core/qx_game.h"
 #include "core/w_wad.h"
 #include "fixtures/wad_builder.h"
 #include "fixtures/zip_builder.h"
@@ -408,8 +409,15 @@ TEST_F(ReadTest, HeaderLabels)
 // Conditions
 //
 
+intptr_t Doom2GameValue(int32_t id)
+{
+    return id == GAME_VALUE_MODE ? (intptr_t)"doom2" : 0;
+}
+
 TEST_F(ReadTest, SkipIfInTheMiddle)
 {
+    GameLinks savedGame = gameLinks;
+    gameLinks.getGameValue = Doom2GameValue;
     struct {
         std::vector<const char *> args;
         const char *text;
@@ -422,6 +430,10 @@ TEST_F(ReadTest, SkipIfInTheMiddle)
         {{}, "Flag {} SkipIf not -skipme Flag {}", 1},
         {{}, "Flag {} SkipIf !odd Flag {}", 2},
         {{}, "Flag {} SkipIf Not !odd Flag {} Flag { Bogus }", 1},
+        {{}, "Flag {} SkipIf Doom2 Flag {}", 1},
+        {{}, "Flag {} SkipIf heretic Flag {}", 2},
+        {{}, "Flag {} SkipIf Not doom2 Flag {}", 2},
+        {{}, "Flag {} SkipIf Not heretic Flag {}", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -431,6 +443,7 @@ TEST_F(ReadTest, SkipIfInTheMiddle)
         EXPECT_EQ(Read(c.text), 1) << qefError;
         EXPECT_EQ(Count(DK_FLAGS), c.flags);
     }
+    gameLinks = savedGame;
 }
 
 // The path of IncludeIf is read whether or not the condition holds, so a path
@@ -717,8 +730,13 @@ TEST_F(FileReadTest, FileThroughEnginePaths)
 
 TEST_F(FileReadTest, FileErrorsNameTheFile)
 {
-    EXPECT_EQ(QEF_ReadFile(&db, "}missing.qef"), 0);
-    EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: File can't be opened for reading.");
+    for (const char *path : {"}missing.qef", "}", "}Defs"}) {
+        SCOPED_TRACE(path);
+        BaseFile("Defs/Other.qef", "");
+        qefError[0] = 0;
+        EXPECT_EQ(QEF_ReadFile(&db, path), 0);
+        EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: File can't be opened for reading.");
+    }
 
     BaseFile("Defs/Bad.qef", "Flag {\n  Colour = 1 }");
     EXPECT_EQ(QEF_ReadFile(&db, "}Defs/Bad.qef"), 0);
