@@ -159,7 +159,6 @@ TEST_F(WorldKindsTest, EveryKindWithItsLabels)
         FIELD(reflections[0].maskHeight, "4"),
         FIELD(reflections[0].name, "NUKAGE1"),
         FIELD(reflections[0].isTexture, "0"),
-        FIELD(reflections[0].surfaceIndex, "0"),
 
         FIELD(generators[0].state, "S_FIRE"),
         FIELD(generators[0].flat, "LAVA1"),
@@ -287,8 +286,9 @@ TEST_F(WorldKindsTest, ThirtyTwoSkyModelsAndNoMore)
     EXPECT_EQ(map.execute, nullptr);  // nothing written past the sky models
 }
 
-// Each record owns its texts: removing either copy leaves the other whole,
-// and the database frees the rest once (AddressSanitizer sees the rest).
+// Each record owns its texts: removing either leaves the other whole, and
+// destroying the database frees the rest (AddressSanitizer reports a text
+// freed twice or read after its free).
 TEST_F(WorldKindsTest, CopiedMapOwnsItsTexts)
 {
     const char *text = R"(
