@@ -7,6 +7,7 @@
 #include "core/fs_vfile.h"
 #include "core/m_util.h"
 #include "core/w_wad.h"
+#include "defs/def_kinds_objects.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -315,6 +316,13 @@ extern const QEFBlockKind qefMapInfoBlock, qefTextBlock, qefTextureEnvBlock, qef
 
 const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &flagBlock,
+    &qefThingBlock,
+    &qefStateBlock,
+    &qefSpriteBlock,
+    &qefLightBlock,
+    &qefModelBlock,
+    &qefSoundBlock,
+    &qefMusicBlock,
     // The other kinds' labels come here, in DefinitionKind order.
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // things to music
     &qefMapInfoBlock,
