@@ -323,8 +323,6 @@ const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &qefModelBlock,
     &qefSoundBlock,
     &qefMusicBlock,
-    // The other kinds' labels come here, in DefinitionKind order.
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // things to music
     &qefMapInfoBlock,
     &qefTextBlock,
     &qefTextureEnvBlock,
