@@ -122,43 +122,47 @@ int32_t CCmdConsole(int32_t argc, char **argv)
     return 1;
 }
 
-int32_t CCmdListCmds(int32_t argc, char **argv)
+// The title, then every record of the table whose name begins with the
+// listing's argument (all without one) that show takes.
+template <typename Record, typename Show>
+static int32_t ConListTable(int32_t argc, char **argv, const char *title, Record *records,
+                            int32_t count, Show show)
 {
     const char *prefix = argc > 1 ? argv[1] : "";
-    int32_t count;
-    const CCmd *cmds = Con_CommandTable(&count);
-    Con_Printf("Console commands:\n");
+    Con_Printf("%s", title);
     for (int32_t i = 0; i < count; i++) {
-        if (ConHasPrefix(cmds[i].name, prefix))
-            Con_Printf("  %s (%s)\n", cmds[i].name, cmds[i].help);
+        if (ConHasPrefix(records[i].name, prefix))
+            show(records[i]);
     }
     return 1;
+}
+
+int32_t CCmdListCmds(int32_t argc, char **argv)
+{
+    int32_t count;
+    const CCmd *cmds = Con_CommandTable(&count);
+    return ConListTable(argc, argv, "Console commands:\n", cmds, count, [](const CCmd &cmd) {
+        Con_Printf("  %s (%s)\n", cmd.name, cmd.help);
+    });
 }
 
 int32_t CCmdListVars(int32_t argc, char **argv)
 {
-    const char *prefix = argc > 1 ? argv[1] : "";
     int32_t count;
     const CVar *vars = Con_VariableTable(&count);
-    Con_Printf("Console variables:\n");
-    for (int32_t i = 0; i < count; i++) {
-        if (!(vars[i].flags & CVF_HIDDEN) && ConHasPrefix(vars[i].name, prefix))
-            Con_PrintListedCVar(&vars[i], "  ");
-    }
-    return 1;
+    return ConListTable(argc, argv, "Console variables:\n", vars, count, [](const CVar &var) {
+        if (!(var.flags & CVF_HIDDEN))
+            Con_PrintListedCVar(&var, "  ");
+    });
 }
 
 int32_t CCmdListAliases(int32_t argc, char **argv)
 {
-    const char *prefix = argc > 1 ? argv[1] : "";
     int32_t count;
     const CAlias *aliases = Con_AliasTable(&count);
-    Con_Printf("Aliases:\n");
-    for (int32_t i = 0; i < count; i++) {
-        if (ConHasPrefix(aliases[i].name, prefix))
-            Con_Printf("  %s == %s\n", aliases[i].name, aliases[i].command);
-    }
-    return 1;
+    return ConListTable(argc, argv, "Aliases:\n", aliases, count, [](const CAlias &alias) {
+        Con_Printf("  %s == %s\n", alias.name, alias.command);
+    });
 }
 
 int32_t CCmdAlias(int32_t argc, char **argv)

@@ -9,6 +9,7 @@
 #include "core/fs_vmap.h"
 #include "core/qx_game.h"
 #include "core/w_wad.h"
+#include "fixtures/freedoom_data.h"
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
@@ -41,19 +42,6 @@ protected:
     // Runs the commands silently, so that only what is tested prints.
     static void Set(const char *commands) { ASSERT_EQ(Con_Execute(commands, 1), 1) << commands; }
 };
-
-// The path of a Freedoom WAD; false (the test skips) when it is missing,
-// unless the data is required.
-bool FreedoomWad(const char *name, std::string &path)
-{
-    path = std::string(QX_FREEDOOM_DIR) + "/" + name;
-    if (std::filesystem::exists(path))
-        return true;
-    const char *require = std::getenv("QX_REQUIRE_FREEDOOM");
-    if (require && !std::strcmp(require, "1"))
-        ADD_FAILURE() << path << " is missing";
-    return false;
-}
 
 TEST_F(Commands, IfComparesByTheVariablesType)
 {

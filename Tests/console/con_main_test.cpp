@@ -3,66 +3,20 @@
 // to come), the secret variables, and the commands `after` and `quit!`.
 #include "console/con_main.h"
 
-#include "Platform/plat_clock.h"
-#include "con_capture.h"
-#include "console/con_exec.h"
+#include "con_session.h"
 #include "console/con_line.h"
-#include "console/con_var.h"
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
-#include "core/sys_timer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-uint32_t fakeNow;
-
-uint32_t FakeMilliseconds(void)
-{
-    return fakeNow;
-}
-
-void FakeSleep(uint32_t milliseconds)
-{
-    fakeNow += milliseconds;
-}
-
-const PlatClock fakeClock = {FakeMilliseconds, FakeSleep};
-
-std::vector<std::string> ran;
-
-int32_t Mark(int32_t argc, char **argv)
-{
-    ran.push_back(argc > 1 ? argv[1] : "");
-    return 1;
-}
-
-const CCmd markCommand = {"mark", Mark, ""};
-
-class ConsoleStart : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        fakeNow = 100000;
-        Plat_SetClock(&fakeClock);
-        Sys_ResetClocks();
-        Con_ExecClock();  // the clock counts from here
-        Con_Init();
-        Con_AddCommand(&markCommand);
-        ran.clear();
-    }
-    void TearDown() override
-    {
-        Con_Shutdown();
-        Plat_SetClock(nullptr);
-        Sys_ResetClocks();
-    }
-    static void Wait(uint32_t milliseconds) { fakeNow += milliseconds; }
-};
+class ConsoleStart : public ConsoleSession {};
 
 TEST_F(ConsoleStart, TheCommandsAndVariablesThatExistAreRegistered)
 {
@@ -181,18 +135,18 @@ TEST_F(ConsoleStart, AfterRunsItsCommandsOnceTheTicsHavePassed)
     ASSERT_EQ(Con_Execute("after 35 \"mark one; mark two\"", 0), 1);
     Wait(999);
     Con_CheckExecBuffer();
-    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(marks.empty());
     Wait(1);
     Con_CheckExecBuffer();
-    EXPECT_EQ(ran, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(marks, (std::vector<std::string>{"one", "two"}));
 }
 
 TEST_F(ConsoleStart, ANegativeOrMissingDelayCountsAsNone)
 {
     ASSERT_EQ(Con_Execute("after -5 \"mark now\"", 0), 1);
-    EXPECT_EQ(ran, (std::vector<std::string>{"now"}));  // in the same run
+    EXPECT_EQ(marks, (std::vector<std::string>{"now"}));  // in the same run
     ASSERT_EQ(Con_Execute("after x \"mark also\"", 0), 1);
-    EXPECT_EQ(ran.back(), "also");
+    EXPECT_EQ(marks.back(), "also");
 }
 
 TEST_F(ConsoleStart, AfterWithoutTwoArgumentsShowsItsUsage)
@@ -202,12 +156,22 @@ TEST_F(ConsoleStart, AfterWithoutTwoArgumentsShowsItsUsage)
     EXPECT_EQ(TakeConsoleText(),
               "Usage: after (tics) (cmd)\nFor example, 'after 35 \"echo End\"'.\n");
     EXPECT_EQ(Con_Execute("after 1 mark extra", 0), 1);
-    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(marks.empty());
 }
 
-TEST_F(ConsoleStart, QuitEndsTheProgramNormally)
+TEST_F(ConsoleStart, QuitEndsTheProgramNormallyAndWritesTheConfigFile)
 {
-    EXPECT_EXIT(Con_Execute("quit!", 0), testing::ExitedWithCode(0), "");
+    std::string config = testing::TempDir() + "qx_ConsoleStart_quit.cfg";
+    std::remove(config.c_str());
+    EXPECT_EXIT(
+        {
+            QX_SetConfigFile(config.c_str());
+            Con_Execute("alias quitting \"echo bye\"; quit!", 0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_NE(ReadWholeFile(config).find("\nalias \"quitting\" \"echo bye\"\n"),
+              std::string::npos);
+    std::remove(config.c_str());
 }
 
 }  // namespace

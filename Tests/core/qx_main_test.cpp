@@ -512,7 +512,8 @@ TEST_F(StartupRun, AMissingUserDirectoryIsReportedAndTheRunGoesOn)
     std::string missing = dir + "missing";
     std::vector<std::string> words = {"quellmar", "-game", Recording("rec_game.so"), "-dedicated",
                                       "-userdir", missing, "-iwad", dir + "tiny.wad",
-                                      "-out", dir + "Quellmar.out", "-command", "after 1 quit!"};
+                                      "-out", dir + "Quellmar.out", "-config", dir + "Quellmar.cfg",
+                                      "-command", "after 1 quit!"};
     CommandLine line(words);
     EXPECT_EXIT(QX_Start(line.argc(), line.argv.data(), (dir + "quellmar").c_str()),
                 testing::ExitedWithCode(0), "");

@@ -3,6 +3,7 @@
 // touches the rendering library, a custom config file, a run in an
 // offscreen window with the renderer plug-in, the lump directory dump, and a
 // start without a game. Standard input is /dev/null, as in CI.
+#include "fixtures/freedoom_data.h"
 #include "fixtures/qrl_frame.h"
 #include "fixtures/wad_builder.h"
 
@@ -97,19 +98,6 @@ EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &a
     run.out = ReadFile(outPath);
     run.err = ReadFile(errPath);
     return run;
-}
-
-// The path of a Freedoom WAD; skips the test when it is missing, unless CI
-// requires the data.
-bool FreedoomWad(const char *name, std::string &path)
-{
-    path = std::string(QX_FREEDOOM_DIR) + "/" + name;
-    if (std::filesystem::exists(path))
-        return true;
-    const char *require = std::getenv("QX_REQUIRE_FREEDOOM");
-    if (require && !std::strcmp(require, "1"))
-        ADD_FAILURE() << path << " is missing";
-    return false;
 }
 
 TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
