@@ -15,8 +15,8 @@
 #include <strings.h>
 #include <vector>
 
-#define JOY_BUTTON_COUNT 32
-#define HAT_DIRECTIONS 8
+#define BIND_JOY_BUTTONS 32
+#define BIND_HAT_DIRECTIONS 8
 
 struct BindClassInfo {
     const char *name;
@@ -55,7 +55,8 @@ static const KeyName keyNames[] = {
     {QK_PAD_DOT, "pad,"},    {167, "pad-"},            {168, "pad+"},
 };
 
-static const char *const hatNames[HAT_DIRECTIONS] = {"F", "FR", "R", "BR", "B", "BL", "L", "FL"};
+static const char *const hatNames[BIND_HAT_DIRECTIONS] = {"F", "FR", "R", "BR",
+                                                           "B", "BL", "L", "FL"};
 
 static std::vector<Binding> bindings;
 
@@ -163,7 +164,7 @@ int32_t B_KeyForName(const char *name)
 
 static int BHatForName(const char *name)
 {
-    for (int i = 0; i < HAT_DIRECTIONS; i++) {
+    for (int i = 0; i < BIND_HAT_DIRECTIONS; i++) {
         if (!strcasecmp(name, hatNames[i]))
             return i;
     }
@@ -184,20 +185,26 @@ static int32_t BWheelBit(const char *direction)
     return !strcasecmp(direction, "down") ? MOUSE_WHEEL_DOWN : 0;
 }
 
+// A button event; 0 when no button was named.
+static int BButtonEvent(InputEvent *event, int32_t type, int32_t mask)
+{
+    event->type = type;
+    event->data[0] = mask;
+    return mask != 0;
+}
+
 // The event of the text after its prefix; 0 when it names none.
 static int BBuildEvent(char prefix, const char *rest, InputEvent *event)
 {
     int press = prefix == '+';
-    if (!strncasecmp(rest, "mb", 2) || !strncasecmp(rest, "mw", 2)) {
-        event->type = press ? EV_MOUSE_BUTTON_DOWN : EV_MOUSE_BUTTON_UP;
-        event->data[0] = rest[1] == 'b' || rest[1] == 'B' ? BButtonBit(rest + 2, MOUSE_BUTTON_COUNT)
-                                                          : BWheelBit(rest + 2);
-        return event->data[0] != 0;
-    }
+    int32_t mouse = press ? EV_MOUSE_BUTTON_DOWN : EV_MOUSE_BUTTON_UP;
+    if (!strncasecmp(rest, "mb", 2))
+        return BButtonEvent(event, mouse, BButtonBit(rest + 2, MOUSE_BUTTON_COUNT));
+    if (!strncasecmp(rest, "mw", 2))
+        return BButtonEvent(event, mouse, BWheelBit(rest + 2));
     if (!strncasecmp(rest, "jb", 2)) {
-        event->type = press ? EV_JOY_BUTTON_DOWN : EV_JOY_BUTTON_UP;
-        event->data[0] = BButtonBit(rest + 2, JOY_BUTTON_COUNT);
-        return event->data[0] != 0;
+        return BButtonEvent(event, press ? EV_JOY_BUTTON_DOWN : EV_JOY_BUTTON_UP,
+                            BButtonBit(rest + 2, BIND_JOY_BUTTONS));
     }
     if (!strncasecmp(rest, "pov", 3)) {
         event->type = press ? EV_POV_DOWN : EV_POV_UP;
@@ -268,7 +275,7 @@ static int BJoyText(char prefix, uint32_t mask, char *text)
 
 static int BHatText(char prefix, int32_t direction, char *text)
 {
-    if (direction < 0 || direction >= HAT_DIRECTIONS)
+    if (direction < 0 || direction >= BIND_HAT_DIRECTIONS)
         return 0;
     return std::snprintf(text, B_EVENT_TEXT_SIZE, "%cPOV%s", prefix, hatNames[direction]);
 }
@@ -481,9 +488,9 @@ int32_t B_Responder(InputEvent *event)
     // Copied first: a command may change or clear the bindings.
     std::vector<std::string> commands;
     for (const Binding &bind : bindings) {
-        const char *command = B_EventsMatch(&bind.event, event) ? BCommandFor(bind, event->bindClass)
-                                                                 : nullptr;
-        if (command)
+        if (!B_EventsMatch(&bind.event, event))
+            continue;
+        if (const char *command = BCommandFor(bind, event->bindClass))
             commands.emplace_back(command);
     }
     for (const std::string &command : commands)

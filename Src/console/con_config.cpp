@@ -15,6 +15,7 @@
 #include "core/qx_main.h"
 #include "core/qx_version.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 

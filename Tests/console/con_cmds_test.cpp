@@ -130,7 +130,8 @@ TEST_F(Commands, AddSubIncDecFailuresAndUsage)
     };
     for (const auto &[command, usage] : usages) {
         EXPECT_EQ(Con_Execute(command, 0), 1);
-        EXPECT_EQ(TakeConsoleText(), std::string(usage) + "Use force to make cvars go off limits.\n");
+        EXPECT_EQ(TakeConsoleText(),
+                  std::string(usage) + "Use force to make cvars go off limits.\n");
     }
 }
 
@@ -237,9 +238,10 @@ TEST_F(Commands, VersionNamesTheEngineAndTheGame)
     };
     Con_Execute("version", 0);
     gameLinks = saved;
-    EXPECT_EQ(TakeConsoleText(), "Quellmar Engine Version 1.9.0-beta3 Oct 16 2005 (QRL) (19:17:24)\n"
-                                 "Game DLL: Testgame 2\n"
-                                 "Homepage: " CON_HOMEPAGE "\n");
+    EXPECT_EQ(TakeConsoleText(),
+              "Quellmar Engine Version 1.9.0-beta3 Oct 16 2005 (QRL) (19:17:24)\n"
+              "Game DLL: Testgame 2\n"
+              "Homepage: " CON_HOMEPAGE "\n");
 }
 
 // Data files over a sandboxed file layer whose base directory is a fresh

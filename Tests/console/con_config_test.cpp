@@ -259,6 +259,18 @@ TEST_F(ConfigFiles, CommandFilesRunLineByLine)
     EXPECT_EQ(TakeConsoleText(), "");
 }
 
+TEST_F(ConfigFiles, AFileThatRunsItselfEndsInTheOverflow)
+{
+    TempDir dir;
+    std::string path = dir.File("loop.cfg");
+    Wad_WriteText(path, "mark once\nexec " + path + "\n");
+    ASSERT_EQ(Con_ParseCommands(path.c_str(), 0), 1);
+    EXPECT_GT(marks.size(), 1u);
+    EXPECT_LT(marks.size(), 100u);
+    EXPECT_NE(TakeConsoleText().find("Console execution buffer overflow! Everything canceled.\n"),
+              std::string::npos);
+}
+
 TEST_F(ConfigFiles, TheConfigFileRunsSilentlyAndIsRemembered)
 {
     TempDir dir;
