@@ -29,7 +29,7 @@
     X(9, QX_SetInteger, void, (int32_t id, intptr_t value)) \
     X(10, QX_GetPlayer, Player *, (int32_t number)) \
     P(11, Def_Get) \
-    P(12, Def_EvalFlags) \
+    X(12, Def_EvalFlags, uint32_t, (const char *text)) \
     P(13, QX_ClearKeyRepeat) \
     X(14, W_CheckNumForName, int32_t, (const char *name)) \
     X(15, W_GetNumForName, int32_t, (const char *name)) \
@@ -173,7 +173,7 @@
     X(154, Arg_IsOption, int32_t, (int32_t index)) \
     X(155, QEF_Init, void, (DefinitionDatabase *db)) \
     X(156, QEF_Destroy, void, (DefinitionDatabase *db)) \
-    P(157, QEF_ReadFile) \
+    X(157, QEF_ReadFile, int32_t, (DefinitionDatabase *db, const char *path)) \
     X(159, QEF_AddFlag, int32_t, (DefinitionDatabase *db, const char *id, uint32_t value)) \
     X(160, QEF_AddThing, int32_t, (DefinitionDatabase *db, const char *id)) \
     X(161, QEF_AddState, int32_t, (DefinitionDatabase *db, const char *id)) \
