@@ -2,6 +2,8 @@
 // print call, the message output file and the fatal-error path.
 #include "console/con_print.h"
 
+#include "core/fs_dir.h"
+
 #include "console/con_var.h"
 #include "core/qx_main.h"
 #include "core/sys_system.h"
@@ -259,8 +261,7 @@ void Con_Error(const char *format, ...)
     if (!conInitialized || conErrorInProgress)
         ConAbortError(format, args);
     conErrorInProgress = 1;
-    // The current directory returns to the user directory here once the
-    // start-up records it.
+    Dir_ChDir(&userDir);
 
     char message[CON_ERROR_MESSAGE_SIZE];
     std::vsnprintf(message, sizeof(message), format, args);

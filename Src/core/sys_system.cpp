@@ -3,6 +3,8 @@
 // pointer's show count and the main window.
 #include "core/sys_system.h"
 
+#include "core/qx_game.h"
+
 #include "Platform/plat_hostui.h"
 #include "core/qx_version.h"
 #include "core/sys_timer.h"
@@ -117,7 +119,8 @@ void Sys_Init(void)
 void Sys_Shutdown(void)
 {
     Sys_StopTimer();
-    // To come: the game's stopGame, when the slot is not null.
+    if (gameLinks.stopGame)
+        gameLinks.stopGame();
     // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown, I_Shutdown.
     // COM: nothing to uninitialise on this host.
 }
