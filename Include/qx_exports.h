@@ -13,6 +13,7 @@
 #include "qx_action.h"
 #include "qx_console.h"
 #include "qx_defs.h"
+#include "qx_deftables.h"
 #include "qx_game.h"
 #include "qx_wad.h"
 #include <stdarg.h>

@@ -417,8 +417,16 @@ protected:
         fs::copy_file(Recording("qprecord_b.so"), dir + "qpb.so");
         Wad_Write(dir + "tiny.wad", "IWAD", {{"MAP01", ""}, {"DEMOLUMP", "lump\x01\x02\x03 data"}});
         Wad_Write(dir + "extra.wad", "PWAD", {{"EXTRA", "x"}});
+        WriteDefs(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // The engine's definitions under a base directory: the least that starts.
+    static void WriteDefs(const std::string &baseDir)
+    {
+        fs::create_directories(baseDir + "Defs");
+        Wad_WriteText(baseDir + "Defs/Quellmar.qef", "State { ID = \"S\" } Thing { ID = \"T\" }");
+    }
 
     // Never returns: the start-up ends in the main loop or a fatal error.
     void Start(std::vector<std::string> options)
@@ -461,6 +469,10 @@ TEST_F(StartupRun, TheGameAndThePluginsAreCalledAtTheirPlaces)
                            "tiny.wad\n",
                            "extra.wad\n",
                            "rec-game: stateChanged 51\n",
+                           "Reading definition file: Defs/Quellmar.qef\n",
+                           "rec-plugin a: hook 2\n",
+                           "rec-plugin b: hook 2\n",
+                           "    1 states\n",
                            "Sys_Init: Setting up machine state.\n",
                            "rec-game: startLate\n",
                            "rec-game: command\n",
@@ -470,15 +482,13 @@ TEST_F(StartupRun, TheGameAndThePluginsAreCalledAtTheirPlaces)
                        });
     EXPECT_EQ(log.find("second.cfg"), std::string::npos);  // the option ended the list
     EXPECT_EQ(log.find(": hook 3"), std::string::npos);    // never called by the engine
-    // The definitions hooks run once the definitions are read; no definitions
-    // reader exists yet.
-    EXPECT_EQ(log.find(": hook 2"), std::string::npos);
 }
 
 TEST_F(StartupRun, TheBaseDirectoryAndTheMessageFileFollowTheirOptions)
 {
     fs::create_directories(dir + "base/Data");
     Wad_Write(dir + "base/Data/Quellmar.wad", "PWAD", {{"QXDATA", "q"}});
+    WriteDefs(dir + "base/");
     EXPECT_EXIT(Start({"-stdbasedir", "-basedir", "base", "-out", "other.out", "-command",
                        "after 1 quit!"}),
                 testing::ExitedWithCode(0), "");
@@ -512,6 +522,7 @@ TEST_F(StartupRun, AMissingUserDirectoryIsReportedAndTheRunGoesOn)
     std::string missing = dir + "missing";
     std::vector<std::string> words = {"quellmar", "-game", Recording("rec_game.so"), "-dedicated",
                                       "-userdir", missing, "-iwad", dir + "tiny.wad",
+                                      "-def", dir + "Defs/Quellmar.qef",
                                       "-out", dir + "Quellmar.out", "-command", "after 1 quit!"};
     CommandLine line(words);
     EXPECT_EXIT(QX_Start(line.argc(), line.argv.data(), (dir + "quellmar").c_str()),

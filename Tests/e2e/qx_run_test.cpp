@@ -89,10 +89,11 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
     if (!FreedoomWad("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
-    // The variable shows the game's tic count just before the quit runs.
-    EngineResult run =
-        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
-                              iwad, "-command", "after 70 explorer-tics", "after 70 quit!"});
+    // The variable shows the game's tic count just before the quit runs. The
+    // game's definitions are in the build tree's Defs/.
+    EngineResult run = RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir",
+                                             user.path, "-basedir", QX_BASE_DIR, "-iwad", iwad,
+                                             "-command", "after 70 explorer-tics", "after 70 quit!"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GE(run.seconds, 2.0);  // 70 tics at 35 per second cannot take less
 
@@ -100,6 +101,7 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
     EXPECT_NE(log.find("Con_Init: Initializing the console.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("IWAD identification"), std::string::npos) << log;
     EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Reading definition file: Defs/Explorer.qef\n"), std::string::npos) << log;
     size_t shown = log.find("explorer-tics : ");
     ASSERT_NE(shown, std::string::npos) << log;
     // The delay runs on the real clock and the tics on the game clock; a
@@ -122,7 +124,8 @@ TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
     ASSERT_TRUE(Wad_ReadDirectory(iwad, id, entries));
     TempDir work;
     EngineResult run =
-        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-iwad", iwad, "-dumpwaddir"});
+        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-basedir", QX_BASE_DIR,
+                              "-iwad", iwad, "-dumpwaddir"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("---End of lumps---"), std::string::npos) << run.err;
 
