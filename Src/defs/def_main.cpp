@@ -65,11 +65,10 @@ static void Def_BuildFileList(void)
         (int)sizeof(engineDefsFile))
         engineDefsFile[0] = 0;  // refused, not cut
     Def_AddFile(&count, engineDefsFile);
-    Def_AddFile(&count, defsFileName);
-    if (Arg_Present("-defs")) {
-        count = 1;  // they take the game's place
-        Def_AddFollowingFiles(&count, "-defs");
-    }
+    if (Arg_Present("-defs"))
+        Def_AddFollowingFiles(&count, "-defs");  // in the game's place
+    else
+        Def_AddFile(&count, defsFileName);
     Def_AddFollowingFiles(&count, "-def");
 }
 
