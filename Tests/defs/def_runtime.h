@@ -75,6 +75,7 @@ protected:
         testing::internal::CaptureStdout();
         EXPECT_EQ(W_AddFile(path.c_str(), 0), 1);
         testing::internal::GetCapturedStdout();
+        TakeConsoleText();
     }
 
     // Builds the tables; what they printed goes to log.
