@@ -380,6 +380,7 @@ TEST_F(TablesTest, CountsAreLoggedWhenNotZeroOrWhenVerbose)
     Build();
     EXPECT_EQ(log, "    1 sprite names\n    1 states\n    1 things\n    2 models\n");
 
+    Def_FreeTables();
     verbose = 1;
     Build();
     verbose = 0;
