@@ -15,6 +15,8 @@
 #include "qx_defs.h"
 #include "qx_deftables.h"
 #include "qx_game.h"
+#include "qx_input.h"
+#include "qx_map.h"
 #include "qx_wad.h"
 #include <stdarg.h>
 
@@ -31,7 +33,7 @@
     X(10, QX_GetPlayer, Player *, (int32_t number)) \
     P(11, Def_Get) \
     X(12, Def_EvalFlags, uint32_t, (const char *text)) \
-    P(13, QX_ClearKeyRepeat) \
+    X(13, QX_ClearKeyRepeat, void, (void)) \
     X(14, W_CheckNumForName, int32_t, (const char *name)) \
     X(15, W_GetNumForName, int32_t, (const char *name)) \
     X(16, W_LumpLength, int32_t, (int32_t lump)) \
@@ -85,26 +87,26 @@
     P(65, P_GetBlockRing) \
     P(66, P_SetThingPosition) \
     P(67, P_UnsetThingPosition) \
-    P(68, P_BlockLinesIterator) \
+    X(68, P_BlockLinesIterator, int32_t, (int32_t x, int32_t y, LineIterFunc function, void *data)) \
     P(69, P_BlockThingsIterator) \
-    P(70, P_BlockPolyobjsIterator) \
+    X(70, P_BlockPolyobjsIterator, int32_t, (int32_t x, int32_t y, PolyobjIterFunc function, void *data)) \
     P(71, P_ThingLinesIterator) \
     P(72, P_ThingSectorsIterator) \
     P(73, P_LineThingsIterator) \
     P(74, P_SectorTouchingThingsIterator) \
     P(75, P_PathTraverse) \
     P(76, P_CheckSight) \
-    P(77, P_LoadBlockMap) \
-    P(78, P_LoadReject) \
+    X(77, P_LoadBlockMap, void, (int32_t lump)) \
+    X(78, P_LoadReject, void, (int32_t lump)) \
     P(79, PO_MovePolyobj) \
     P(80, PO_RotatePolyobj) \
     P(81, PO_UnlinkPolyobj) \
     P(82, PO_LinkPolyobj) \
     P(83, PO_SetBlockingCallback) \
-    P(84, P_RunThinkers) \
-    P(85, P_InitThinkers) \
-    P(86, P_AddThinker) \
-    P(87, P_RemoveThinker) \
+    X(84, P_RunThinkers, void, (void)) \
+    X(85, P_InitThinkers, void, (void)) \
+    X(86, P_AddThinker, void, (Thinker *thinker)) \
+    X(87, P_RemoveThinker, void, (Thinker *thinker)) \
     X(88, QX_GetFrameRate, float, (void)) \
     P(89, R_LevelSetup) \
     P(90, R_PrecacheLevel) \
@@ -118,8 +120,8 @@
     P(98, R_GetTexture) \
     P(99, R_SetFlatTranslation) \
     P(100, R_SetTextureTranslation) \
-    P(101, R_AngleBetweenPoints) \
-    P(102, R_SubsectorAtPoint) \
+    X(101, R_AngleBetweenPoints, BinAngle, (FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2)) \
+    X(102, R_SubsectorAtPoint, Subsector *, (FixedPoint x, FixedPoint y)) \
     P(103, R_ClearRuntimeData) \
     P(104, GL_UseFog) \
     P(105, R_SkyLayerParams) \

@@ -6,6 +6,7 @@
 #include "core/fs_dir.h"
 #include "core/m_args.h"
 #include "core/m_path.h"
+#include "core/qx_game.h"
 
 #include <cctype>
 #include <cstdio>
@@ -493,6 +494,13 @@ int32_t QEF_ReadLabel(char *label)
 // Conditions and includes
 //
 
+// The game's mode text; a null text is no mode.
+static const char *GameMode(void)
+{
+    const char *mode = (const char *)gameLinks.getGameValue(GAME_VALUE_MODE);
+    return mode ? mode : "";
+}
+
 int32_t QEF_CheckCondition(const char *condition, int32_t expected)
 {
     int32_t truth = 0;
@@ -500,7 +508,7 @@ int32_t QEF_CheckCondition(const char *condition, int32_t expected)
     if (first == '-')
         truth = Arg_Present(condition);
     else if (std::isalnum(first))
-        truth = 0;  // the game's mode text (game value 51) once the game interface exists
+        truth = !strcasecmp(condition, GameMode());
     return truth == (expected != 0);
 }
 
@@ -527,8 +535,8 @@ static int32_t IncludePath(const char *fileName, const char *directory, char *ou
         return 0;
     if (Dir_IsAbsolutePath(translated) || !directory || !directory[0])
         return std::snprintf(out, UTIL_MAX_PATH, "%s", translated) < UTIL_MAX_PATH;
-    size_t length = std::strlen(directory);
-    const char *separator = directory[length - 1] == '/' || directory[length - 1] == '\\' ? "" : "/";
+    char last = directory[std::strlen(directory) - 1];
+    const char *separator = last == '/' || last == '\\' ? "" : "/";
     if (std::snprintf(out, UTIL_MAX_PATH, "%s%s%s", directory, separator, translated) >=
         UTIL_MAX_PATH)
         return 0;

@@ -9,7 +9,7 @@
 #include "core/w_wad.h"
 #include "defs/def_kinds_objects.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -66,16 +66,22 @@ static int32_t ReadVector(void *field, const QEFLabel *label)
     return 1;
 }
 
+// Skips the words before the block's '{', then reads the block.
+static int32_t ReadBlock(QEFBlock *block)
+{
+    if (!QEF_SkipPast("{"))
+        return EndOfText();
+    return ReadBlockBody(block);
+}
+
 static int32_t ReadNestedBlock(QEFBlock *block, const QEFLabel *label)
 {
     void *record = label->subRecord ? label->subRecord(block)
                                     : (char *)block->record + label->offset;
     if (!record)
         return 0;
-    if (!QEF_SkipPast("{"))
-        return EndOfText();
     QEFBlock nested = {block->db, label->block, block, record, block->index, block->previous, 0};
-    return ReadBlockBody(&nested);
+    return ReadBlock(&nested);
 }
 
 int32_t QEF_ReadValue(QEFBlock *block, const QEFLabel *label)
@@ -255,9 +261,7 @@ static int32_t ReadKeywordBlock(QEFText *text, const QEFKeyword *keyword)
     QEFBlock block = {text->db, qefBlockKinds[keyword->kind], nullptr, text->db, -1, -1, 0};
     if (keyword->add)
         AddRecord(text, keyword, &block);
-    if (!QEF_SkipPast("{"))
-        return EndOfText();
-    int32_t ok = ReadBlockBody(&block);
+    int32_t ok = ReadBlock(&block);
     if (keyword->add)
         text->previous[keyword->kind] = block.index;
     return ok;
@@ -275,7 +279,8 @@ static int32_t ReadVersion(QEFBlock *block, const QEFLabel *label)
     return 1;
 }
 
-#define DISCARDED_TEXT(text) {.label = (text), .form = QVF_TEXT, .offset = QEF_NO_FIELD, .size = 128}
+#define DISCARDED_TEXT(text) \
+    {.label = (text), .form = QVF_TEXT, .offset = QEF_NO_FIELD, .size = 128}
 
 static const QEFLabel headerLabels[] = {
     {.label = "Version", .form = QVF_INT, .offset = offsetof(DefinitionDatabase, version),
@@ -305,6 +310,10 @@ static const QEFLabel flagLabels[] = {
 
 static const QEFBlockKind flagBlock = {flagLabels};
 
+extern const QEFBlockKind qefMapInfoBlock, qefTextBlock, qefTextureEnvBlock, qefValuesBlock,
+    qefDetailBlock, qefGeneratorBlock, qefFinaleBlock, qefDecorationBlock, qefReflectionBlock,
+    qefGroupBlock, qefLineTypeBlock, qefSectorTypeBlock;
+
 const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &flagBlock,
     &qefThingBlock,
@@ -314,7 +323,18 @@ const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &qefModelBlock,
     &qefSoundBlock,
     &qefMusicBlock,
-    // The other kinds' labels come here, in DefinitionKind order.
+    &qefMapInfoBlock,
+    &qefTextBlock,
+    &qefTextureEnvBlock,
+    &qefValuesBlock,
+    &qefDetailBlock,
+    &qefGeneratorBlock,
+    &qefFinaleBlock,
+    &qefDecorationBlock,
+    &qefReflectionBlock,
+    &qefGroupBlock,
+    &qefLineTypeBlock,
+    &qefSectorTypeBlock,
 };
 
 //
@@ -382,9 +402,7 @@ static int32_t ReadModelPath(QEFText *text)
 static int32_t ReadHeader(QEFText *text)
 {
     QEFBlock block = {text->db, &headerBlock, nullptr, text->db, -1, -1, 0};
-    if (!QEF_SkipPast("{"))
-        return EndOfText();
-    return ReadBlockBody(&block);
+    return ReadBlock(&block) ? QEF_GO_ON : QEF_FAILED;
 }
 
 static const struct {
@@ -449,25 +467,39 @@ int32_t QEF_ReadData(DefinitionDatabase *db, const char *text, const char *sourc
 }
 
 // A zero-filled buffer one byte longer than the text it is to hold.
-static char *NewTextBuffer(int64_t size, const char *caller)
+static char *NewTextBuffer(size_t size, const char *caller)
 {
-    char *text = size >= 0 && size < INT32_MAX ? (char *)Util_Calloc((size_t)size + 1) : nullptr;
+    char *text = (char *)Util_Calloc(size + 1);
     if (!text)
-        Con_Error("%s: Out of memory for a text of %lli bytes.\n", caller, (long long)size);
+        Con_Error("%s: Out of memory (%zu bytes).\n", caller, size + 1);
     return text;
+}
+
+// The file, when it opens and its size is one a text can have (a directory
+// opens with a size beyond any).
+static VirtualFile *OpenTextFile(const char *path, int64_t *size)
+{
+    VirtualFile *file = F_Open(path, "rb");
+    *size = F_Size(file);
+    if (file && *size >= 0 && *size < INT32_MAX)
+        return file;
+    F_Close(file);
+    return nullptr;
 }
 
 // A package entry or a redirected lump is data, not a file of the user's.
 int32_t QEF_ReadFile(DefinitionDatabase *db, const char *path)
 {
     char translated[UTIL_MAX_PATH];
-    VirtualFile *file = Util_TranslatePath(path, translated) ? F_Open(translated, "rb") : nullptr;
+    int64_t size = 0;
+    VirtualFile *file = nullptr;
+    if (Util_TranslatePath(path, translated))
+        file = OpenTextFile(translated, &size);
     if (!file) {
         QEF_SetError("File can't be opened for reading.");
         return 0;
     }
-    int64_t size = F_Size(file);
-    char *text = NewTextBuffer(size, "QEF_ReadFile");
+    char *text = NewTextBuffer((size_t)size, "QEF_ReadFile");
     F_Read(text, (size_t)size, file);
     int32_t restricted = !(file->flags & VF_REAL);
     F_Close(file);
@@ -484,7 +516,7 @@ int32_t QEF_ReadLump(DefinitionDatabase *db, int32_t lump)
         QEF_SetError("Bad lump number.");
         return 0;
     }
-    char *text = NewTextBuffer(W_LumpLength(lump), "QEF_ReadLump");
+    char *text = NewTextBuffer((size_t)W_LumpLength(lump), "QEF_ReadLump");
     W_ReadLump(lump, text);
     const WadFile *source = W_LumpSourceFile(lump);
     int32_t ok = ReadText(db, text, source ? source->path : nullptr, 1);

@@ -45,14 +45,22 @@ int32_t QEF_ReadLump(DefinitionDatabase *db, int32_t lump);
 //       QEF_FLAGS_LABEL("Flags", SoundDefinition, flags, "sf_"),
 //       {.label = "Offset", .form = QVF_FLOAT, .offset = offsetof(ModelDefinition, offset[1])},
 //       {.label = "Md2", .form = QVF_BLOCK, .block = &submodelBlock, .subRecord = NextSubmodel},
+//       {.label = "File", .form = QVF_TEXT, .offset = offsetof(DetailDefinition, detailFile),
+//        .size = 129, .mark = QEF_MARK(DetailDefinition, isFile, 1)},
 //       {.label = nullptr},
 //   };
 //   const QEFBlockKind qefSoundBlock = {soundLabels};
-// and plugged in by putting the kind's address in qefBlockKinds[kind] (in
-// def_read.cpp). The framework adds the record with the kind's adder, copies
-// the previous record of the text for a copy mark, skips to '{', reads the
-// labels, enforces the semicolons of syntax version 5 after every value and
-// nested block, and calls `end` after the '}'.
+// (the rows of one table belong to one record type; the lines above only
+// show the forms). A kind is plugged in by putting its address in its place
+// of qefBlockKinds, in DefinitionKind order (def_read.cpp).
+//
+// For each block the framework adds the record with the kind's adder (none
+// for Values, whose readBody adds its own; the record is then the database),
+// starts it as a copy of the text's previous record of the kind for a copy
+// mark where the kind allows copies (duplicating what the record owns),
+// skips to '{', reads the labels, enforces the semicolons of syntax version 5
+// after every value and nested block, and calls `end` after the '}'. A label
+// followed directly by '{' leaves the '{' to its value.
 
 typedef enum QEFValueForm {
     QVF_TEXT,        // text(N): char[size]

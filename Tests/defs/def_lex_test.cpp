@@ -5,6 +5,7 @@
 
 #include "console/con_capture.h"
 #include "core/m_args.h"
+#include "core/qx_game.h"
 
 #include <gtest/gtest.h>
 
@@ -494,23 +495,40 @@ TEST_F(LexTest, LabelTable)
 // Conditions and includes
 //
 
+// The game's values: the mode text, or none.
+const char *testGameMode;
+
+intptr_t TestGameValue(int32_t id)
+{
+    return id == GAME_VALUE_MODE ? (intptr_t)testGameMode : 0;
+}
+
 TEST_F(LexTest, Conditions)
 {
     const char *argv[] = {"quellmar", "-nosound", "-file", "doom2"};
     Arg_Startup(4, argv);
+    GameLinks savedGame = gameLinks;
+    gameLinks.getGameValue = TestGameValue;
     struct {
+        const char *mode;
         const char *condition;
         int32_t expected;
         int32_t result;
     } cases[] = {
-        {"-nosound", 1, 1}, {"-NOSOUND", 1, 1}, {"-nosound", 0, 0},
-        {"-nomusic", 1, 0}, {"-nomusic", 0, 1}, {"!x", 1, 0},
-        {"!x", 0, 1},       {"", 1, 0},         {"", 0, 1},
+        {"doom2", "-nosound", 1, 1}, {"doom2", "-NOSOUND", 1, 1}, {"doom2", "-nosound", 0, 0},
+        {"doom2", "-nomusic", 1, 0}, {"doom2", "-nomusic", 0, 1}, {"doom2", "!x", 1, 0},
+        {"doom2", "!x", 0, 1},       {"doom2", "", 1, 0},         {"doom2", "", 0, 1},
+        {"doom2", "doom2", 1, 1},    {"doom2", "DOOM2", 1, 1},    {"doom2", "doom2", 0, 0},
+        {"doom2", "heretic", 1, 0},  {"doom2", "heretic", 0, 1},  {"doom2", "doom", 1, 0},
+        {"2", "2", 1, 1},            {nullptr, "doom2", 1, 0},    {"", "doom2", 0, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.condition) + (c.expected ? " holds" : " does not hold"));
+        SCOPED_TRACE(std::string(c.condition) + (c.expected ? " holds" : " does not hold") +
+                     " in mode " + (c.mode ? c.mode : "null"));
+        testGameMode = c.mode;
         EXPECT_EQ(QEF_CheckCondition(c.condition, c.expected), c.result);
     }
+    gameLinks = savedGame;
     Arg_FreeAll();
 }
 

@@ -115,15 +115,14 @@ TEST_F(MainTest, TheListTakesAtMost8192Files)
               std::string::npos);
 }
 
-// A plug-in that adds texts (the reader of Text blocks is not part of this
-// tree) and sees the tables not yet built.
-int32_t AddTextsHook(int32_t type, int32_t parameter, void *data)
+// A plug-in that changes a text once the files are read, before the tables
+// are built.
+int32_t AddTextHook(int32_t type, int32_t parameter, void *data)
 {
     DefinitionDatabase *db = static_cast<DefinitionDatabase *>(data);
     if (type != HOOK_DEFS || parameter != 0 || db != &qxDefs || stateTable.count)
         return 0;
-    for (const char *text : {"Imp\\_sighted.", "Welcome!"})
-        Added(db->texts, QEF_AddText(db, "T_HELLO")).text = QEF_DupText(text);
+    Added(db->texts, QEF_AddText(db, "T_HELLO")).text = QEF_DupText("Welcome!");
     return 1;
 }
 
@@ -138,14 +137,14 @@ TEST_F(MainTest, TheEngineTheGameAndTheLumpsAreReadInOrder)
     testing::internal::CaptureStdout();
     ASSERT_EQ(W_AddFile(wad.c_str(), 0), 1);
     testing::internal::GetCapturedStdout();
-    QX_AddHook(HOOK_DEFS, AddTextsHook);
+    QX_AddHook(HOOK_DEFS, AddTextHook);
     Start({});
     ReadDefs();
     ExpectInOrder(log, {"Reading definition file: Defs/Quellmar.qef\n",
                         "Reading definition file: Defs/Game/Game.qef\n",
                         "ReadLumpDefs: 1 definition lump read.\n", "    3 sprite names\n",
                         "    7 states\n", "    4 things\n", "    1 lights\n", "    4 sound effects\n",
-                        "    1 songs\n", "    2 text strings\n"});
+                        "    1 songs\n", "    3 text strings\n"});
 
     ASSERT_EQ(spriteNameTable.count, 3);
     EXPECT_STREQ(spriteNameTable.names[2].name, "BAL1");
@@ -190,9 +189,11 @@ TEST_F(MainTest, TheEngineTheGameAndTheLumpsAreReadInOrder)
     EXPECT_EQ(soundInfoTable.items[2].flags, 0x8u);
     EXPECT_EQ(Def_GetSoundNumForLump("dsbgdth1"), 2);
 
-    ASSERT_EQ(textTable.count, 2);
-    EXPECT_STREQ(textTable.texts[0], "Welcome!");
-    EXPECT_EQ(textTable.texts[1], nullptr);
+    ASSERT_EQ(textTable.count, 3);
+    EXPECT_STREQ(textTable.texts[0], "Welcome!");  // the plug-in's
+    EXPECT_STREQ(textTable.texts[1], "Bye\nnow");
+    EXPECT_EQ(textTable.texts[2], nullptr);
+    EXPECT_STREQ(qxDefs.texts[0].text, "Imp\\_sighted.");  // as written
 
     // What the game reaches through its links.
     EngineLinks links;
@@ -369,6 +370,7 @@ TEST_F(StartupDefsTest, StartUpReadsTheEngineTheGameAndTheLumps)
                    "Reading definition file: Defs/Explorer.qef\n",
                    "ReadLumpDefs: 1 definition lump read.\n", "    3 sprite names\n",
                    "    7 states\n", "    3 things\n", "    3 sound effects\n", "    2 songs\n",
+                   "    2 text strings\n",
                    "Sys_Init: Setting up machine state.\n"});
 }
 

@@ -6,9 +6,12 @@
 
 #include "console/con_capture.h"
 #include "core/fs_vmap.h"
+#include "core/fs_zip.h"
 #include "core/m_args.h"
+#include "core/qx_game.h"
 #include "core/w_wad.h"
 #include "fixtures/wad_builder.h"
+#include "fixtures/zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -406,8 +409,15 @@ TEST_F(ReadTest, HeaderLabels)
 // Conditions
 //
 
+intptr_t Doom2GameValue(int32_t id)
+{
+    return id == GAME_VALUE_MODE ? (intptr_t)"doom2" : 0;
+}
+
 TEST_F(ReadTest, SkipIfInTheMiddle)
 {
+    GameLinks savedGame = gameLinks;
+    gameLinks.getGameValue = Doom2GameValue;
     struct {
         std::vector<const char *> args;
         const char *text;
@@ -420,6 +430,10 @@ TEST_F(ReadTest, SkipIfInTheMiddle)
         {{}, "Flag {} SkipIf not -skipme Flag {}", 1},
         {{}, "Flag {} SkipIf !odd Flag {}", 2},
         {{}, "Flag {} SkipIf Not !odd Flag {} Flag { Bogus }", 1},
+        {{}, "Flag {} SkipIf Doom2 Flag {}", 1},
+        {{}, "Flag {} SkipIf heretic Flag {}", 2},
+        {{}, "Flag {} SkipIf Not doom2 Flag {}", 2},
+        {{}, "Flag {} SkipIf Not heretic Flag {}", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -429,6 +443,7 @@ TEST_F(ReadTest, SkipIfInTheMiddle)
         EXPECT_EQ(Read(c.text), 1) << qefError;
         EXPECT_EQ(Count(DK_FLAGS), c.flags);
     }
+    gameLinks = savedGame;
 }
 
 // The path of IncludeIf is read whether or not the condition holds, so a path
@@ -715,8 +730,13 @@ TEST_F(FileReadTest, FileThroughEnginePaths)
 
 TEST_F(FileReadTest, FileErrorsNameTheFile)
 {
-    EXPECT_EQ(QEF_ReadFile(&db, "}missing.qef"), 0);
-    EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: File can't be opened for reading.");
+    for (const char *path : {"}missing.qef", "}", "}Defs"}) {
+        SCOPED_TRACE(path);
+        BaseFile("Defs/Other.qef", "");
+        qefError[0] = 0;
+        EXPECT_EQ(QEF_ReadFile(&db, path), 0);
+        EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: File can't be opened for reading.");
+    }
 
     BaseFile("Defs/Bad.qef", "Flag {\n  Colour = 1 }");
     EXPECT_EQ(QEF_ReadFile(&db, "}Defs/Bad.qef"), 0);
@@ -757,8 +777,8 @@ TEST_F(FileReadTest, BadLumpNumbers)
     EXPECT_EQ(Count(DK_FLAGS), 0);
 }
 
-// Data (a lump, or a lump standing at a path) may include only below its own
-// folder; the user's own files may include anything.
+// Data (a lump, a lump standing at a path, a package entry) may include only
+// below its own folder; the user's own files may include anything.
 TEST_F(FileReadTest, DataIncludesOnlyRelativePaths)
 {
     const char *includes = "Include \"/etc/passwd\" IncludeIf Not -x \"..\\up.qef\"\n"
@@ -776,10 +796,21 @@ TEST_F(FileReadTest, DataIncludesOnlyRelativePaths)
     EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/FromLump.qef"), 1) << qefError;
     EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
 
+    testing::internal::CaptureStdout();
+    Zip_Init();
+    Pkg_Write(temp.File("defs.pk3"), {{"Defs/Pkg.qef", includes}});
+    EXPECT_EQ(W_AddFile(temp.File("defs.pk3").c_str(), 0), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/Pkg.qef"), 1) << qefError;
+    EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
+    testing::internal::CaptureStdout();
+    Zip_Shutdown();
+    testing::internal::GetCapturedStdout();
+
     BaseFile("Defs/Own.qef", includes);
     EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/Own.qef"), 1) << qefError;
     EXPECT_EQ(output.find("only relative paths"), std::string::npos) << output;
-    EXPECT_EQ(Count(DK_FLAGS), 3);
+    EXPECT_EQ(Count(DK_FLAGS), 4);
 }
 
 }  // namespace

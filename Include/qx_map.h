@@ -1,0 +1,356 @@
+// The engine parts of the map element records, the thinker head and the
+// blockmap records that the engine shares with the game. Every record of the
+// game's map arrays begins with its engine part; the engine steps through an
+// array by the byte size the game declares, never by the sizes below.
+// Field order and widths are an interface; the offsets below settle them.
+#ifndef QX_MAP_H
+#define QX_MAP_H
+
+#include "qx_types.h"
+
+#ifdef __cplusplus
+#define QX_MAP_CHECK(cond, what) static_assert(cond, what)
+#else
+#define QX_MAP_CHECK(cond, what) _Static_assert(cond, what)
+#endif
+#define QX_MAP_OFFSET(type, field, offset) \
+    QX_MAP_CHECK(offsetof(type, field) == (offset), #type "." #field " offset")
+#define QX_MAP_SIZE(type, size) QX_MAP_CHECK(sizeof(type) == (size), #type " size")
+
+struct Mobj;
+struct Sector;
+struct Subsector;
+struct Polyobj;
+struct State;   // a runtime state of the definitions' tables
+struct Player;  // one of the players shared by engine and game
+
+//===========================================================================
+// Thinkers
+//===========================================================================
+
+struct Thinker;
+typedef void (*ThinkerFunc)(struct Thinker *thinker);
+
+// A thinker's function set to this is removed by the next thinker run.
+#define THINKER_REMOVED ((ThinkerFunc)(intptr_t)-1)
+
+// The head of everything that runs once per tic: a ring around the sentinel
+// thinkerCap. A null function is inert.
+typedef struct Thinker {
+    struct Thinker *prev, *next;
+    ThinkerFunc function;
+    uint16_t id;  // the mobj ID of a map object, 0 for any other thinker
+} Thinker;
+QX_MAP_OFFSET(Thinker, prev, 0);
+QX_MAP_OFFSET(Thinker, next, 8);
+QX_MAP_OFFSET(Thinker, function, 16);
+QX_MAP_OFFSET(Thinker, id, 24);
+QX_MAP_SIZE(Thinker, 32);
+
+//===========================================================================
+// Map objects
+//===========================================================================
+
+// The leading fields of a map object. Blockmap ring roots, the sound origins
+// of sectors and the start spots of polyobjects are laid out the same, so
+// code that takes a Mobj pointer may read them as far as these fields.
+#define QX_MOBJ_HEAD                     \
+    Thinker thinker; /* id = mobj ID */ \
+    FixedPoint x, y, z;                  \
+    struct Mobj *blockNext, *blockPrev; /* ring of the blockmap cell */
+
+typedef struct MobjHead {
+    QX_MOBJ_HEAD
+} MobjHead;
+QX_MAP_OFFSET(MobjHead, thinker, 0);
+QX_MAP_OFFSET(MobjHead, x, 32);
+QX_MAP_OFFSET(MobjHead, y, 36);
+QX_MAP_OFFSET(MobjHead, z, 40);
+QX_MAP_OFFSET(MobjHead, blockNext, 48);
+QX_MAP_OFFSET(MobjHead, blockPrev, 56);
+QX_MAP_SIZE(MobjHead, 64);
+
+// The root of one blockmap cell's ring of map objects; an empty ring points
+// to itself both ways.
+typedef MobjHead BlockRing;
+
+// Engine flags of a map object.
+#define MF_LOW_GRAVITY 0x80000  // falls at one eighth of the gravity
+#define MF_MISSILE 0x100000     // passes blocking lines; no friction
+#define MF_FLY 0x200000         // keeps friction in the air
+#define MF_NO_GRAVITY 0x400000  // does not fall; collides in height like a player
+#define MF_SOLID 0x20000000     // blocks objects and moving polyobjects
+
+// The engine part of a map object; the game's record continues after it.
+typedef struct Mobj {
+    QX_MOBJ_HEAD
+    uint16_t lineRoot;         // root of its line-link ring in the object pile, 0 = none
+    struct Mobj *sectorNext;   // next in the sector's thing list
+    struct Mobj **sectorPrev;  // the pointer that points here; null = in no list
+    struct Subsector *subsector;
+    FixedPoint momX, momY, momZ;
+    BinAngle angle;
+    int32_t sprite, frame;
+    FixedPoint radius, height;
+    uint32_t flags;  // MF_ bits and the game's
+    FixedPoint floorClip;
+    int32_t gameWord;  // the game's; not used by the engine
+    int32_t type;      // thing number
+    struct State *state;
+    int32_t tics;
+    FixedPoint floorZ, ceilingZ;
+    struct Mobj *onMobj;  // the object it stands on
+    int32_t wallHit;      // a position check found a crossing line
+    struct Player *player;
+    // The renderer's: a short-range visual offset and the upper 16 bits of
+    // the angle last drawn.
+    int16_t visualOffset[3];
+    uint16_t visualAngle;
+    int32_t selector;    // model selector
+    int32_t validCount;  // visit stamp
+    int32_t light;       // LumObj index of this frame, 0 = none
+    uint8_t halo;        // halo fade
+    uint8_t translucency;
+} Mobj;
+QX_MAP_OFFSET(Mobj, thinker, 0);
+QX_MAP_OFFSET(Mobj, x, 32);
+QX_MAP_OFFSET(Mobj, blockNext, 48);
+QX_MAP_OFFSET(Mobj, blockPrev, 56);
+QX_MAP_OFFSET(Mobj, lineRoot, 64);
+QX_MAP_OFFSET(Mobj, sectorNext, 72);
+QX_MAP_OFFSET(Mobj, sectorPrev, 80);
+QX_MAP_OFFSET(Mobj, subsector, 88);
+QX_MAP_OFFSET(Mobj, momX, 96);
+QX_MAP_OFFSET(Mobj, angle, 108);
+QX_MAP_OFFSET(Mobj, sprite, 112);
+QX_MAP_OFFSET(Mobj, radius, 120);
+QX_MAP_OFFSET(Mobj, flags, 128);
+QX_MAP_OFFSET(Mobj, floorClip, 132);
+QX_MAP_OFFSET(Mobj, gameWord, 136);
+QX_MAP_OFFSET(Mobj, type, 140);
+QX_MAP_OFFSET(Mobj, state, 144);
+QX_MAP_OFFSET(Mobj, tics, 152);
+QX_MAP_OFFSET(Mobj, floorZ, 156);
+QX_MAP_OFFSET(Mobj, onMobj, 168);
+QX_MAP_OFFSET(Mobj, wallHit, 176);
+QX_MAP_OFFSET(Mobj, player, 184);
+QX_MAP_OFFSET(Mobj, visualOffset, 192);
+QX_MAP_OFFSET(Mobj, visualAngle, 198);
+QX_MAP_OFFSET(Mobj, selector, 200);
+QX_MAP_OFFSET(Mobj, validCount, 204);
+QX_MAP_OFFSET(Mobj, light, 208);
+QX_MAP_OFFSET(Mobj, halo, 212);
+QX_MAP_OFFSET(Mobj, translucency, 213);
+QX_MAP_SIZE(Mobj, 216);
+
+//===========================================================================
+// Map elements
+//===========================================================================
+
+typedef struct Vertex {
+    FixedPoint x, y;
+} Vertex;
+QX_MAP_OFFSET(Vertex, y, 4);
+QX_MAP_SIZE(Vertex, 8);
+
+#define LF_BLOCKING 0x1   // blocks objects that are not missiles
+#define LF_TWO_SIDED 0x4
+
+enum SlopeType { ST_HORIZONTAL, ST_VERTICAL, ST_POSITIVE, ST_NEGATIVE };
+
+typedef struct Line {
+    Vertex *v1, *v2;
+    int32_t flags;  // LF_ bits and the game's
+    struct Sector *frontSector;
+    struct Sector *backSector;  // null for a one-sided line
+    FixedPoint dx, dy;          // v2 - v1
+    int32_t slopeType;
+    int32_t validCount;
+    int16_t sideNum[2];  // front, back (-1 = none)
+    FixedBox bbox;
+} Line;
+QX_MAP_OFFSET(Line, v1, 0);
+QX_MAP_OFFSET(Line, v2, 8);
+QX_MAP_OFFSET(Line, flags, 16);
+QX_MAP_OFFSET(Line, frontSector, 24);
+QX_MAP_OFFSET(Line, backSector, 32);
+QX_MAP_OFFSET(Line, dx, 40);
+QX_MAP_OFFSET(Line, slopeType, 48);
+QX_MAP_OFFSET(Line, validCount, 52);
+QX_MAP_OFFSET(Line, sideNum, 56);
+QX_MAP_OFFSET(Line, bbox, 60);
+QX_MAP_SIZE(Line, 80);
+
+typedef struct Side {
+    FixedPoint textureOffset;
+    FixedPoint rowOffset;
+    int16_t topTexture, bottomTexture, midTexture;
+    struct Sector *sector;
+} Side;
+QX_MAP_OFFSET(Side, rowOffset, 4);
+QX_MAP_OFFSET(Side, topTexture, 8);
+QX_MAP_OFFSET(Side, bottomTexture, 10);
+QX_MAP_OFFSET(Side, midTexture, 12);
+QX_MAP_OFFSET(Side, sector, 16);
+QX_MAP_SIZE(Side, 24);
+
+enum { PLN_FLOOR, PLN_CEILING };
+
+// A sector plane's movement as the network carries it, and the offsets of
+// its flat.
+typedef struct SectorPlane {
+    FixedPoint destination;  // height the plane moves to
+    FixedPoint speed;
+    FixedPoint texMove[2];  // flat movement x, y per tic
+    float texOffset[2];     // flat offsets x, y, map units
+} SectorPlane;
+QX_MAP_OFFSET(SectorPlane, speed, 4);
+QX_MAP_OFFSET(SectorPlane, texMove, 8);
+QX_MAP_OFFSET(SectorPlane, texOffset, 16);
+QX_MAP_SIZE(SectorPlane, 24);
+
+// Indexes of a sector's reverb values, each 0..1.
+enum { SRD_VOLUME, SRD_SPACE, SRD_DECAY, SRD_DAMPING, NUM_REVERB_DATA };
+
+typedef struct Sector {
+    FixedPoint floorHeight, ceilingHeight;
+    int16_t floorPic, ceilingPic;
+    int16_t lightLevel;
+    uint8_t rgb[3];
+    int32_t validCount;
+    struct Mobj *thingList;
+    int32_t lineCount;
+    struct Line **lines;
+    // Beyond the map data:
+    int32_t skyFix;             // whole map units added above a sky ceiling
+    SectorPlane planes[2];      // PLN_FLOOR, PLN_CEILING
+    float reverb[NUM_REVERB_DATA];
+    MobjHead soundOrigin;       // emitter of the sector's sounds (mobj ID 0)
+} Sector;
+QX_MAP_OFFSET(Sector, ceilingHeight, 4);
+QX_MAP_OFFSET(Sector, floorPic, 8);
+QX_MAP_OFFSET(Sector, ceilingPic, 10);
+QX_MAP_OFFSET(Sector, lightLevel, 12);
+QX_MAP_OFFSET(Sector, rgb, 14);
+QX_MAP_OFFSET(Sector, validCount, 20);
+QX_MAP_OFFSET(Sector, thingList, 24);
+QX_MAP_OFFSET(Sector, lineCount, 32);
+QX_MAP_OFFSET(Sector, lines, 40);
+QX_MAP_OFFSET(Sector, skyFix, 48);
+QX_MAP_OFFSET(Sector, planes, 52);
+QX_MAP_OFFSET(Sector, reverb, 100);
+QX_MAP_OFFSET(Sector, soundOrigin, 120);
+QX_MAP_SIZE(Sector, 184);
+
+typedef struct Seg {
+    Vertex *v1, *v2;
+    float length;       // map units
+    FixedPoint offset;  // along the line, to the seg's start
+    Side *side;
+    Line *line;  // null for a seg of no line
+    struct Sector *frontSector;
+    struct Sector *backSector;
+    int32_t reserved;  // not used by the engine
+    BinAngle angle;
+} Seg;
+QX_MAP_OFFSET(Seg, v2, 8);
+QX_MAP_OFFSET(Seg, length, 16);
+QX_MAP_OFFSET(Seg, offset, 20);
+QX_MAP_OFFSET(Seg, side, 24);
+QX_MAP_OFFSET(Seg, line, 32);
+QX_MAP_OFFSET(Seg, frontSector, 40);
+QX_MAP_OFFSET(Seg, backSector, 48);
+QX_MAP_OFFSET(Seg, reserved, 56);
+QX_MAP_OFFSET(Seg, angle, 60);
+QX_MAP_SIZE(Seg, 64);
+
+typedef struct Subsector {
+    struct Sector *sector;
+    uint16_t segCount;
+    uint16_t firstSeg;  // index into the seg array
+    struct Polyobj *polyobj;
+    // The convex polygon, built by the renderer's level setup.
+    uint8_t numVertices;
+    Vec2 *vertices;
+    FloatBox bbox;
+    Vec2 midPoint;
+    int32_t flags;
+} Subsector;
+QX_MAP_OFFSET(Subsector, segCount, 8);
+QX_MAP_OFFSET(Subsector, firstSeg, 10);
+QX_MAP_OFFSET(Subsector, polyobj, 16);
+QX_MAP_OFFSET(Subsector, numVertices, 24);
+QX_MAP_OFFSET(Subsector, vertices, 32);
+QX_MAP_OFFSET(Subsector, bbox, 40);
+QX_MAP_OFFSET(Subsector, midPoint, 56);
+QX_MAP_OFFSET(Subsector, flags, 64);
+QX_MAP_SIZE(Subsector, 72);
+
+#define NF_SUBSECTOR 0x8000  // a node child with it is a subsector number
+
+typedef struct Node {
+    FixedPoint x, y, dx, dy;  // partition line
+    FixedBox bbox[2];         // of the right and the left child
+    uint16_t children[2];     // right (front), left (back)
+} Node;
+QX_MAP_OFFSET(Node, dy, 12);
+QX_MAP_OFFSET(Node, bbox, 16);
+QX_MAP_OFFSET(Node, children, 48);
+QX_MAP_SIZE(Node, 52);
+
+// Rows and columns of the polyobject blockmap that a polyobject covers.
+typedef struct BlockBox {
+    int32_t top, bottom, left, right;
+} BlockBox;
+
+typedef struct Polyobj {
+    int32_t segCount;
+    Seg **segs;
+    int32_t validCount;
+    MobjHead startSpot;  // rotation centre and sound emitter (mobj ID 0)
+    BinAngle angle;
+    Vertex *basePoints;  // per seg: its first vertex at angle 0, relative to the start spot
+    Vertex *prevPoints;  // per seg: its first vertex before the last move
+    int32_t tag;
+    BlockBox blockBox;
+    void *mover;  // the game's thinker that moves it
+    // The move the network carries.
+    FixedPoint destX, destY;
+    FixedPoint speed;
+    BinAngle destAngle;  // (BinAngle)-1 = no rotation target
+    BinAngle angleSpeed;
+} Polyobj;
+QX_MAP_OFFSET(Polyobj, segs, 8);
+QX_MAP_OFFSET(Polyobj, validCount, 16);
+QX_MAP_OFFSET(Polyobj, startSpot, 24);
+QX_MAP_OFFSET(Polyobj, angle, 88);
+QX_MAP_OFFSET(Polyobj, basePoints, 96);
+QX_MAP_OFFSET(Polyobj, prevPoints, 104);
+QX_MAP_OFFSET(Polyobj, tag, 112);
+QX_MAP_OFFSET(Polyobj, blockBox, 116);
+QX_MAP_OFFSET(Polyobj, mover, 136);
+QX_MAP_OFFSET(Polyobj, destX, 144);
+QX_MAP_OFFSET(Polyobj, speed, 152);
+QX_MAP_OFFSET(Polyobj, destAngle, 156);
+QX_MAP_OFFSET(Polyobj, angleSpeed, 160);
+QX_MAP_SIZE(Polyobj, 168);
+
+//===========================================================================
+// Blockmap
+//===========================================================================
+
+// One entry of a polyobject blockmap cell's list; a null polyobject marks an
+// entry emptied by an unlink, ready for reuse.
+typedef struct PolyBlockLink {
+    Polyobj *polyobj;
+    struct PolyBlockLink *next, *prev;
+} PolyBlockLink;
+QX_MAP_OFFSET(PolyBlockLink, next, 8);
+QX_MAP_OFFSET(PolyBlockLink, prev, 16);
+QX_MAP_SIZE(PolyBlockLink, 24);
+
+// Callbacks of the cell iterators: 0 stops the iteration.
+typedef int32_t (*LineIterFunc)(Line *line, void *data);
+typedef int32_t (*PolyobjIterFunc)(Polyobj *polyobj, void *data);
+
+#endif
