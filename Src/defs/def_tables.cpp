@@ -193,11 +193,13 @@ static void Def_AttachLights(void)
 // ---------------------------------------------------------------------------
 // Things
 
-// The state fields of a thing, each with its state ID.
-static const struct {
+// A state or sound field of a thing with the ID that names it.
+struct ThingField {
     char (ThingDefinition::*id)[32];
-    int32_t MobjInfo::*state;
-} thingStates[] = {
+    int32_t MobjInfo::*number;
+};
+
+static const ThingField thingStates[] = {
     {&ThingDefinition::spawnState, &MobjInfo::spawnState},
     {&ThingDefinition::seeState, &MobjInfo::seeState},
     {&ThingDefinition::painState, &MobjInfo::painState},
@@ -209,10 +211,7 @@ static const struct {
     {&ThingDefinition::raiseState, &MobjInfo::raiseState},
 };
 
-static const struct {
-    char (ThingDefinition::*id)[32];
-    int32_t MobjInfo::*sound;
-} thingSounds[] = {
+static const ThingField thingSounds[] = {
     {&ThingDefinition::seeSound, &MobjInfo::seeSound},
     {&ThingDefinition::attackSound, &MobjInfo::attackSound},
     {&ThingDefinition::painSound, &MobjInfo::painSound},
@@ -254,10 +253,10 @@ static void Def_FillThing(MobjInfo *info, const ThingDefinition *def)
     info->flags2 = def->flags2;
     info->flags3 = def->flags3;
     std::memcpy(info->misc, def->misc, sizeof(info->misc));
-    for (const auto &field : thingStates)
-        info->*field.state = Def_ReadStateOwners(def->*field.id, info);
-    for (const auto &field : thingSounds)
-        info->*field.sound = Def_NumberOrZero(Def_GetSoundNum(def->*field.id));
+    for (const ThingField &field : thingStates)
+        info->*field.number = Def_ReadStateOwners(def->*field.id, info);
+    for (const ThingField &field : thingSounds)
+        info->*field.number = Def_NumberOrZero(Def_GetSoundNum(def->*field.id));
 }
 
 static void Def_BuildThings(void)

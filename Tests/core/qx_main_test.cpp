@@ -3,6 +3,7 @@
 // start-ups (run in a child process) with a recording game and plug-ins.
 #include "core/qx_main.h"
 
+#include "console/con_capture.h"
 #include "console/con_exec.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
@@ -440,17 +441,6 @@ protected:
     std::string Log(const char *name = "Quellmar.out") { return ReadFile(dir + name); }
     std::string dir;
 };
-
-// Each text is found after the one before it.
-void ExpectInOrder(const std::string &log, const std::vector<std::string> &texts)
-{
-    size_t at = 0;
-    for (const std::string &text : texts) {
-        size_t found = log.find(text, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << text << "\" not found in order in:\n" << log;
-        at = found + text.size();
-    }
-}
 
 TEST_F(StartupRun, TheGameAndThePluginsAreCalledAtTheirPlaces)
 {

@@ -72,16 +72,6 @@ protected:
     char savedDefsFile[UTIL_MAX_PATH];
 };
 
-void ExpectInOrder(const std::string &log, const std::vector<std::string> &texts)
-{
-    size_t at = 0;
-    for (const std::string &text : texts) {
-        size_t found = log.find(text, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << text << "\" not found in order in:\n" << log;
-        at = found + text.size();
-    }
-}
-
 TEST_F(MainTest, TheListHoldsTheEngineTheGameAndTheOptionFiles)
 {
     const struct {
@@ -131,12 +121,10 @@ TEST_F(MainTest, TheEngineTheGameAndTheLumpsAreReadInOrder)
     Write("Defs/Quellmar.qef", "Sound { ID = \"engine/beep\"; Lump = \"DSBEEP\" }\n"
                                "Thing { ID = \"PLAYER\"; Spawn health = 1 }\n");
     WriteGame();
-    std::string wad = temp.File("game.wad");
-    Wad_Write(wad, "PWAD",
-              {{"DSBGSIT2", "x"}, {"QX_DEFNS", "Sound { ID = \"imp/sight\"; Lump = \"DSBGSIT2\" }"}});
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(W_AddFile(wad.c_str(), 0), 1);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(LoadWad(temp.File("game.wad"),
+                      {{"DSBGSIT2", "x"},
+                       {"QX_DEFNS", "Sound { ID = \"imp/sight\"; Lump = \"DSBGSIT2\" }"}}),
+              1);
     QX_AddHook(HOOK_DEFS, AddTextHook);
     Start({});
     ReadDefs();
@@ -236,21 +224,17 @@ TEST_F(MainTest, ReadingAgainLoadsNoDataFileTwice)
 {
     WriteGame();
     std::string wad = temp.File("data.wad");
-    Wad_Write(wad, "PWAD", {{"QX_DEFNS", "Sprite { ID = \"LUMP\" }"}});
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(W_AddFile(wad.c_str(), 0), 1);
-    testing::internal::GetCapturedStdout();
-    int32_t lumps = W_NumLumps();
+    const std::vector<WadLump> lumps = {{"QX_DEFNS", "Sprite { ID = \"LUMP\" }"}};
+    ASSERT_EQ(LoadWad(wad, lumps), 1);
+    int32_t lumpCount = W_NumLumps();
     Start({});
     ReadDefs();
     ASSERT_EQ(spriteNameTable.count, 4);
     ReadDefs();
     EXPECT_EQ(spriteNameTable.count, 4);  // the files and the lump read again, once
     EXPECT_EQ(stateTable.count, 7);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(W_AddFile(wad.c_str(), 0), 0);  // still registered as loaded
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(W_NumLumps(), lumps);
+    EXPECT_EQ(LoadWad(wad, lumps), 0);  // still registered as loaded
+    EXPECT_EQ(W_NumLumps(), lumpCount);
 }
 
 TEST_F(MainTest, ParseErrorsAreFatal)
@@ -262,11 +246,7 @@ TEST_F(MainTest, ParseErrorsAreFatal)
                                 "  Line 3: Unknown label. \\(Colour\\)");
 
     WriteGame();
-    std::string wad = temp.File("bad.wad");
-    Wad_Write(wad, "PWAD", {{"QX_DEFNS", "State { ID = \"unended"}});
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(W_AddFile(wad.c_str(), 0), 1);
-    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(LoadWad(temp.File("bad.wad"), {{"QX_DEFNS", "State { ID = \"unended"}}), 1);
     EXPECT_DEATH(QX_ReadDefs(),
                  "QX_ReadLumpDefs: Parse error when reading QX_DEFNS from\n  /.*/bad\\.wad\\.");
 }

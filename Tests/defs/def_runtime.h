@@ -64,18 +64,23 @@ protected:
         TakeConsoleText();
     }
 
+    // Loads a PWAD of the lumps; W_AddFile's result (1 when loaded).
+    int32_t LoadWad(const std::string &path, const std::vector<WadLump> &lumps)
+    {
+        Wad_Write(path, "PWAD", lumps);
+        testing::internal::CaptureStdout();
+        int32_t loaded = W_AddFile(path.c_str(), 0);
+        testing::internal::GetCapturedStdout();
+        TakeConsoleText();
+        return loaded;
+    }
     // Loads a PWAD of the lumps, each holding its own name.
     void LoadLumps(const std::vector<std::string> &names)
     {
         std::vector<WadLump> lumps;
         for (const std::string &name : names)
             lumps.push_back({name, name});
-        std::string path = temp.File("lumps" + std::to_string(wads++) + ".wad");
-        Wad_Write(path, "PWAD", lumps);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(W_AddFile(path.c_str(), 0), 1);
-        testing::internal::GetCapturedStdout();
-        TakeConsoleText();
+        EXPECT_EQ(LoadWad(temp.File("lumps" + std::to_string(wads++) + ".wad"), lumps), 1);
     }
 
     // Builds the tables; what they printed goes to log.
