@@ -17,8 +17,8 @@
 #include <string>
 #include <unordered_map>
 
-#define DEF_OWNER_STEPS 16              // following states a thing comes to own
-#define DEF_GENERATOR_ADD 0x10000       // the generator joins the state's chain
+#define DEF_OWNER_STEPS 16         // following states a thing comes to own
+#define DEF_GENERATOR_ADD 0x10000  // the generator joins the state's chain
 
 SpriteNameTable spriteNameTable;
 DefTable<State> stateTable;
