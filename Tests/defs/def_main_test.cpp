@@ -220,6 +220,21 @@ TEST_F(MainTest, EachFileIsReadOnceAndWildcardsReadEveryMatch)
     EXPECT_NE(log.find("ReadLumpDefs: 0 definition lumps read.\n"), std::string::npos) << log;
 }
 
+TEST_F(MainTest, IncludedFilesAreReadOnceIntoTheEnginesDatabase)
+{
+    WriteGame();
+    Write("Defs/Extra/main.qef",
+          "Include \"sub/one.qef\" Include \"sub/*.qef\" Sprite { ID = \"MAIN\" }");
+    Write("Defs/Extra/sub/one.qef", "Sprite { ID = \"ONE\" }");
+    Write("Defs/Extra/sub/two.qef", "Sprite { ID = \"TWO\" }");
+    Start({"-def", base + "Defs/Extra/main.qef"});
+    ReadDefs();
+    ASSERT_EQ(spriteNameTable.count, 6);
+    EXPECT_STREQ(spriteNameTable.names[3].name, "ONE");
+    EXPECT_STREQ(spriteNameTable.names[4].name, "TWO");
+    EXPECT_STREQ(spriteNameTable.names[5].name, "MAIN");
+}
+
 TEST_F(MainTest, ReadingAgainLoadsNoDataFileTwice)
 {
     WriteGame();
