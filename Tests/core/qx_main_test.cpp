@@ -551,8 +551,14 @@ TEST_F(StartupRun, ArgumentsBecomeOneQuotedArgumentOfTheirCommand)
 TEST_F(StartupRun, ATerminationSignalEndsTheLoopThroughTheFatalError)
 {
     auto startAndSignal = [this] {
-        std::thread([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string log = dir + "Quellmar.out";
+        std::thread([log] {
+            // The signal comes once the loop runs: the game's first tic is logged.
+            for (int i = 0; i < 6000; i++) {
+                if (ReadFile(log).find("rec-game: tic\n") != std::string::npos)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             kill(getpid(), SIGTERM);
         }).detach();
         Start({});
