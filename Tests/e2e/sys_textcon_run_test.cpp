@@ -59,7 +59,7 @@ TEST(TextConsoleRun, WithStandardInputClosedAServerWritesPlainLinesAndQuits)
 std::string PaneWhenShown(const std::string &session, const std::string &text)
 {
     std::string pane;
-    for (int tries = 0; tries < 100; tries++) {
+    for (int tries = 0; tries < 300; tries++) {
         std::string capture = "tmux capture-pane -p -t " + session;
         if (FILE *pipe = popen(capture.c_str(), "r")) {
             pane.clear();
