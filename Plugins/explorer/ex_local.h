@@ -10,6 +10,7 @@ struct ExplorerEngine {
     decltype(&Con_Message) message;
     decltype(&Con_AddVariable) addVariable;
     decltype(&Con_SetActionTable) setActionTable;
+    decltype(&QX_SetDefsFile) setDefsFile;
 };
 extern ExplorerEngine engine;
 

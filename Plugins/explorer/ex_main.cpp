@@ -10,11 +10,7 @@ ExplorerEngine engine;
 static GameLinks links;
 
 // The game's table of state action functions by name: none yet.
-struct ExplorerActionLink {
-    const char *name;
-    void (*function)(void *mobj);
-};
-static const ExplorerActionLink actionLinks[] = {{nullptr, nullptr}};
+static const ActionLink actionLinks[] = {{nullptr, nullptr}};
 
 template <typename Function>
 static bool Ex_Find(Function &function, const char *name)
@@ -44,6 +40,7 @@ static intptr_t Ex_GetGameValue(int32_t id)
 static void Ex_StartEarly(void)
 {
     Ex_RegisterActions();
+    engine.setDefsFile("Explorer.qef");
 }
 
 static void Ex_StateChanged(int32_t change)
@@ -74,7 +71,8 @@ EX_EXPORT GameLinks *GetGameAPI(EngineLinks *engineRecord)
 {
     if (!Ex_Find(engine.message, "Con_Message") ||
         !Ex_Find(engine.addVariable, "Con_AddVariable") ||
-        !Ex_Find(engine.setActionTable, "Con_SetActionTable"))
+        !Ex_Find(engine.setActionTable, "Con_SetActionTable") ||
+        !Ex_Find(engine.setDefsFile, "QX_SetDefsFile"))
         return nullptr;
     links = GameLinks{};
     links.size = sizeof(links);

@@ -7,6 +7,8 @@
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
+#include "defs/def_main.h"
+#include "defs/def_tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,9 +87,13 @@ void QX_FillEngineLinks(EngineLinks *links)
     std::memset(links, 0, sizeof(*links));
     links->size = sizeof(*links);
     links->version = ENGINE_VERSION_NUMBER;
-    // The definitions' runtime tables, validCount, the sight slopes, the
-    // thinker list, the map element arrays and counts, the blockmap, the
-    // reject matrix and the polyobjects are filled in here once they exist.
+    links->thingTypes = &mobjInfoTable.items;
+    links->states = &stateTable.items;
+    links->spriteNames = &spriteNameTable;
+    links->texts = &textTable;
+    // validCount, the sight slopes, the thinker list, the map element arrays
+    // and counts, the blockmap, the reject matrix and the polyobjects are
+    // filled in here once they exist.
 }
 
 int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI)
@@ -196,12 +202,12 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_LOW_FLOOR: map geometry
     EV_READ(&isDedicated),       // EV_DEDICATED
     EV_READ(&noVideo),           // EV_NO_VIDEO
-    EV_ABSENT,                   // EV_THING_DEF_COUNT: definitions module
+    EV_READ(&qxDefs.counts[DK_THINGS].count),  // EV_THING_DEF_COUNT
     EV_ABSENT,                   // EV_GRAVITY: level render setup
     EV_ABSENT,                   // EV_CLIENT_GOT_FRAME: client frames
     EV_ABSENT,                   // EV_DEMO_PLAYBACK: demos
-    EV_ABSENT,                   // EV_SOUND_DEF_COUNT: definitions module
-    EV_ABSENT,                   // EV_MUSIC_DEF_COUNT: definitions module
+    EV_READ(&qxDefs.counts[DK_SOUNDS].count),  // EV_SOUND_DEF_COUNT
+    EV_READ(&qxDefs.counts[DK_MUSIC].count),   // EV_MUSIC_DEF_COUNT
     EV_COMPUTED(QX_LumpCount),   // EV_LUMP_COUNT
     EV_READ_WRITE(&gameWord),    // EV_GAME_WORD
     EV_ABSENT,                   // EV_WEAPON_OFFSET_X: masked objects
