@@ -152,7 +152,7 @@ int32_t CCmdListVars(int32_t argc, char **argv)
     const CVar *vars = Con_VariableTable(&count);
     return ConListTable(argc, argv, "Console variables:\n", vars, count, [](const CVar &var) {
         if (!(var.flags & CVF_HIDDEN))
-            Con_PrintListedCVar(&var, "  ");
+            Con_PrintCVar(&var, "  ");
     });
 }
 

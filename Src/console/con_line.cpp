@@ -234,7 +234,7 @@ static void ConPrintCompletions(const std::vector<int32_t> &matches)
     for (int32_t index : matches) {
         const char *word = conWords[index].c_str();
         if (const CVar *var = Con_GetVariable(word))
-            Con_PrintListedCVar(var, "  ");
+            Con_PrintCVar(var, "  ");
         else
             Con_Printf("  %s\n", word);
     }

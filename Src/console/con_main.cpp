@@ -388,28 +388,6 @@ static const CVar conVariables[] = {
     {nullptr, 0, 0, nullptr, 0, 0, nullptr},
 };
 
-// Their values are never shown, listed or written to a file.
-static const char *const secretVariables[] = {"server-password"};
-
-int32_t Con_IsSecretVariable(const char *name)
-{
-    if (!name)
-        return 0;
-    for (const char *secret : secretVariables) {
-        if (!strcasecmp(name, secret))
-            return 1;
-    }
-    return 0;
-}
-
-void Con_PrintListedCVar(const CVar *var, const char *prefix)
-{
-    if (Con_IsSecretVariable(var->name) && Con_GetString(var->name)[0])
-        Con_Printf("%s%s = ****\n", prefix, var->name);
-    else
-        Con_PrintCVar(var, prefix);
-}
-
 void Con_Init(void)
 {
     Con_SetInitialized();

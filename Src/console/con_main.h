@@ -8,12 +8,4 @@
 // Called once by the engine main before anything prints.
 void Con_Init(void);
 
-// Variables whose value is a secret: never written to a config file,
-// listed or echoed with their value. Case-insensitive.
-int32_t Con_IsSecretVariable(const char *name);
-
-// Con_PrintCVar for listings: a secret's value, when it has one, shows as
-// "****".
-void Con_PrintListedCVar(const CVar *var, const char *prefix);
-
 #endif

@@ -351,12 +351,29 @@ int32_t Con_SetVariableFromArgs(CVar *var, int32_t argc, char **argv)
     return 1;
 }
 
+static const char *const secretVariables[] = {"server-password"};
+
+int32_t Con_IsSecretVariable(const char *name)
+{
+    if (!name)
+        return 0;
+    for (const char *secret : secretVariables) {
+        if (!strcasecmp(name, secret))
+            return 1;
+    }
+    return 0;
+}
+
 void Con_PrintCVar(const CVar *var, const char *prefix)
 {
     char equals = (var->flags & (CVF_PROTECTED | CVF_READ_ONLY)) ? ':' : '=';
     const char *name = var->name;
     if (!prefix)
         prefix = "";
+    if (Con_IsSecretVariable(name) && var->type == CVT_CHARPTR && ConTextOf(var)[0]) {
+        Con_Printf("%s%s %c ****\n", prefix, name, equals);
+        return;
+    }
     switch (var->type) {
     case CVT_NULL:
         Con_Printf("%s%s\n", prefix, name);

@@ -36,7 +36,12 @@ CAlias *Con_AliasTable(int32_t *count);
 // always returns 1.
 int32_t Con_SetVariableFromArgs(CVar *var, int32_t argc, char **argv);
 
-// Prints prefix, "name = value" (':' for protected or read-only) and a line feed.
+// Variables whose value is a secret: never written to a config file, shown,
+// listed or echoed with their value. Case-insensitive.
+int32_t Con_IsSecretVariable(const char *name);
+
+// Prints prefix, "name = value" (':' for protected or read-only) and a line
+// feed; a secret's value, when it has one, shows as "****".
 void Con_PrintCVar(const CVar *var, const char *prefix);
 
 // The shortest "%f" text of a float: "1.5", "100", "0". The buffer is shared

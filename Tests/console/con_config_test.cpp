@@ -180,6 +180,8 @@ TEST_F(ConfigFiles, NoWriteNullAndSecretVariablesStayOut)
     std::string listed = TakeConsoleText();
     EXPECT_NE(listed.find("  server-password = ****\n"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("hunter2"), std::string::npos);
+    Con_Execute("server-password", 0);  // asking for the value shows no secret either
+    EXPECT_EQ(TakeConsoleText(), "server-password = ****\n");
     Con_Execute("server-password \"\"; listvars server-pa", 0);
     EXPECT_EQ(TakeConsoleText(), "Console variables:\n  server-password = \n");
 }
