@@ -1,6 +1,6 @@
 // Whole-program runs of a dedicated server's text console: with standard
 // input closed it writes plain lines and quits; in a terminal under tmux it
-// draws its screen and gives the terminal back as it was.
+// draws its screen, runs typed commands and gives the terminal back as it was.
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +108,38 @@ TEST(TextConsoleRun, InATerminalTheScreenHasTheCommandRowAndTheModeComesBack)
     std::system(("tmux kill-session -t " + session).c_str());
     EXPECT_NE(ended.find("ENGINE ENDED 0"), std::string::npos) << ended;
     EXPECT_NE(ended.find("icanon echo"), std::string::npos) << ended;
+}
+
+TEST(TextConsoleRun, TypedCommandsRunAndTheirOutputShowsAboveTheCommandRow)
+{
+    if (std::system("tmux -V >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tmux is not installed";
+    TempDir work;
+    std::string session = "qx_typed_" + std::to_string(getpid());
+    std::string script = work.File("run.sh");
+    Wad_WriteText(script, "cd '" + work.path + "' && " + ServerCommand(work, 35 * 60) +
+                              "\necho \"ENGINE ENDED $?\"\nsleep 60\n");
+    std::string start = "tmux new-session -d -x 100 -y 20 -s " + session + " 'sh " + script + "'";
+    ASSERT_EQ(std::system(start.c_str()), 0);
+    PaneWhenShown(session, "Sys_InitTimer.");
+
+    std::system(("tmux send-keys -t " + session + " 'echo \"Typed and run\"' Enter").c_str());
+    std::string shown = PaneWhenShown(session, "\nTyped and run\n");
+    std::istringstream rows(shown);
+    std::string row;
+    int count = 0, outputRow = 0;
+    while (std::getline(rows, row)) {
+        count++;
+        if (row == "Typed and run")
+            outputRow = count;
+    }
+    EXPECT_GT(outputRow, 0) << shown;
+    EXPECT_LT(outputRow, 20) << shown;  // above the command row
+
+    std::system(("tmux send-keys -t " + session + " 'quit!' Enter").c_str());
+    std::string ended = PaneWhenShown(session, "ENGINE ENDED");
+    std::system(("tmux kill-session -t " + session).c_str());
+    EXPECT_NE(ended.find("ENGINE ENDED 0"), std::string::npos) << ended;
 }
 
 }  // namespace
