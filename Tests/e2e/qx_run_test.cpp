@@ -1,6 +1,8 @@
 // Whole-program runs of the built engine with the stand-in game: a headless
-// dedicated server that quits by itself, the lump directory dump, and a
-// start without a game. Standard input is /dev/null, as in CI.
+// dedicated server that quits by itself, a map started from the command
+// line, the lump directory dump, and a start without a game. Standard input
+// is /dev/null, as in CI.
+#include "fixtures/freedoom.h"
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
@@ -70,23 +72,10 @@ EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &a
     return run;
 }
 
-// The path of a Freedoom WAD; skips the test when it is missing, unless CI
-// requires the data.
-bool FreedoomWad(const char *name, std::string &path)
-{
-    path = std::string(QX_FREEDOOM_DIR) + "/" + name;
-    if (std::filesystem::exists(path))
-        return true;
-    const char *require = std::getenv("QX_REQUIRE_FREEDOOM");
-    if (require && !std::strcmp(require, "1"))
-        ADD_FAILURE() << path << " is missing";
-    return false;
-}
-
 TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
 {
     std::string iwad;
-    if (!FreedoomWad("freedoom2.wad", iwad))
+    if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
     // The variable shows the game's tic count just before the quit runs.
@@ -112,10 +101,28 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
     EXPECT_FALSE(std::filesystem::exists(work.File("Quellmar.out")));
 }
 
+TEST(EngineRun, TheStandInGameStartsAMapFromTheCommandLine)
+{
+    std::string iwad;
+    if (!Freedoom_Path("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    TempDir work, user;
+    EngineResult run =
+        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
+                              iwad, "-command", "explorer-map MAP01", "after 35 quit!"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string log = ReadFile(user.File("Quellmar.out"));
+    for (const char *line : {"explorer-map: MAP01: 1008 vertexes, 1069 lines, 198 sectors, "
+                             "162 things.\n",
+                             "explorer-map: The player starts at (-192, -160) as map object 1.\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nin: " << log;
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+}
+
 TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
 {
     std::string iwad;
-    if (!FreedoomWad("freedoom2.wad", iwad))
+    if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     std::string id;
     std::vector<WadEntryRead> entries;
