@@ -14,6 +14,7 @@
 #include "qx_console.h"
 #include "qx_defs.h"
 #include "qx_game.h"
+#include "qx_input.h"
 #include "qx_map.h"
 #include "qx_wad.h"
 #include <stdarg.h>
@@ -31,7 +32,7 @@
     X(10, QX_GetPlayer, Player *, (int32_t number)) \
     P(11, Def_Get) \
     X(12, Def_EvalFlags, uint32_t, (const char *text)) \
-    P(13, QX_ClearKeyRepeat) \
+    X(13, QX_ClearKeyRepeat, void, (void)) \
     X(14, W_CheckNumForName, int32_t, (const char *name)) \
     X(15, W_GetNumForName, int32_t, (const char *name)) \
     X(16, W_LumpLength, int32_t, (int32_t lump)) \

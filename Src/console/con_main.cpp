@@ -7,6 +7,8 @@
 #include "console/con_exec.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
+#include "core/i_input.h"
+#include "core/qx_event.h"
 #include "core/qx_loop.h"
 
 #include <algorithm>
@@ -39,9 +41,11 @@ void Con_Init(void)
     Con_AddCommandList(conCommands);
     Con_AddVariableList(conVariables);
     QX_Register();
-    // The input settings, the refresh, the world rendering, graphics, the
-    // network, the input devices and the halos register theirs here once
-    // they exist.
+    QX_RegisterInput();
+    // The refresh, the world rendering, graphics and the network register
+    // theirs here once they exist.
+    I_RegisterJoyVars();
+    // The halos register theirs here once they exist.
 }
 
 int32_t CCmdAfter(int32_t argc, char **argv)

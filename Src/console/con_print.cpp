@@ -6,7 +6,9 @@
 
 #include "console/con_var.h"
 #include "core/qx_main.h"
+#include "core/sys_conwin.h"
 #include "core/sys_system.h"
+#include "core/sys_textcon.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -161,10 +163,14 @@ void Con_Write(uint32_t flags, const char *format, va_list args)
     std::vsnprintf(text, sizeof(text), format, args);
     if (conDump)
         ConLogText(text);
-    // The startup message window, remote-console users and clients on a
-    // server, and the dedicated text console get their copies here once they
-    // exist; in dedicated mode nothing enters the buffer.
-    ConAddToBuffer(flags, text);
+    if (SW_IsOpen())
+        SW_Print("%s", text);
+    // Remote-console users and clients on a server get their copies here
+    // once the server exists.
+    if (isDedicated)
+        Sys_ConPrint(flags, text);  // nothing enters the buffer
+    else
+        ConAddToBuffer(flags, text);
     conScrollPos = 0;
     ConTrimBuffer();
 }
@@ -176,7 +182,8 @@ void Con_AddRuler(void)
     ConTrimBuffer();
     if (conDump)
         ConLogText(conRulerText);
-    // In dedicated mode the same ruler goes to the text console.
+    if (isDedicated)
+        Sys_ConPrint(0, conRulerText);
 }
 
 void Con_ClearBuffer(void)

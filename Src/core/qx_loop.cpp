@@ -5,6 +5,7 @@
 
 #include "console/con_exec.h"
 #include "core/m_util.h"
+#include "core/qx_event.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/sys_system.h"
@@ -113,7 +114,7 @@ void QX_RunTimeSteps(void)
     while (elapsed > 0) {
         double step = elapsed > QX_STEP_SECONDS ? QX_STEP_SECONDS : elapsed;
         elapsed -= step;
-        // QX_ProcessEvents runs here once the input event queue exists.
+        QX_ProcessEvents();
         QX_Ticker(step);
         // Net_Ticker runs here once the network main exists.
         QX_AdvanceClocks(step);

@@ -16,10 +16,13 @@
 #include "core/fs_zip.h"
 #include "core/m_args.h"
 #include "core/m_fixed.h"
+#include "core/qx_event.h"
 #include "core/qx_game.h"
 #include "core/qx_loop.h"
 #include "core/qx_version.h"
+#include "core/sys_conwin.h"
 #include "core/sys_system.h"
+#include "core/sys_textcon.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "render/r_data.h"
@@ -582,11 +585,11 @@ static void QX_StartConsole(int32_t userDirFound)
 {
     Con_Init();
     Con_Message("Con_Init: Initializing the console.\n");
-    // SW_Init opens the startup message window here once it exists.
+    SW_Init();
     Con_Message("Executable: " QX_EXECUTABLE_VERSION ".\n");
     QX_PrintCommandLine();
     F_InitMappings();
-    // QX_DefaultKeyMap runs here once the key maps exist.
+    QX_DefaultKeyMap();
     QX_CallHooks(HOOK_STARTUP, 0, nullptr);
     QX_AddStartupFile(QX_ENGINE_DATA_FILE);
     R_SetGameModeSource(QX_GameMode);
@@ -603,9 +606,9 @@ static void QX_StartConsole(int32_t userDirFound)
 static void QX_EnterMode(void)
 {
     if (Arg_Present("-dedicated")) {
-        // SW_Close runs here once the startup message window exists.
+        SW_Close();
         isDedicated = 1;
-        // Sys_ConOpen opens the text console here once it exists.
+        Sys_ConOpen();
     } else {
         // QH_Init reads the control-panel help here once it exists.
     }
@@ -625,9 +628,9 @@ static void QX_StartMachine(void)
     QX_DumpWadDir();
     Con_Message("Sys_Init: Setting up machine state.\n");
     Sys_Init();
-    // R_Init, Net_InitGame, Demo_Init and SW_Close run here (with their
-    // messages) once the refresh, the network game data, the demos and the
-    // startup message window exist.
+    // R_Init, Net_InitGame and Demo_Init run here (with their messages) once
+    // the refresh, the network game data and the demos exist.
+    SW_Close();
     if (!isDedicated) {
         Sys_ShowMainWindow(1);
         // GL_Init and GL_InitRefresh (1) run here once the graphics main exists.
@@ -702,8 +705,8 @@ void QX_ShutdownSubsystems(void)
 {
     // QH_Shutdown runs here once the help texts exist.
     Zip_Shutdown();
-    // SW_Close runs here once the startup message window exists. This host
-    // has no system-keys switch to turn back on.
+    SW_Close();
+    // This host has no system-keys switch to turn back on.
     // Demo_StopRecording for every player, Sv_Shutdown, R_Shutdown, the
     // lobby's shutdown hook and Def_Destroy run here once the demos, the
     // server, the refresh, the lobby and the definitions module exist.

@@ -6,6 +6,8 @@
 #include "core/qx_game.h"
 
 #include "Platform/plat_hostui.h"
+#include "core/i_input.h"
+#include "core/qx_main.h"
 #include "core/qx_version.h"
 #include "core/sys_timer.h"
 
@@ -108,8 +110,8 @@ void Sys_Init(void)
 {
     // COM: nothing to initialise on this host.
     Con_Printf("Sys_Init: Initializing keyboard, mouse and joystick.\n");
-    // To come: unless dedicated, I_Init; its failure is the fatal error
-    // "Sys_Init: failed to initialize DirectInput.\n".
+    if (!isDedicated && !I_Init())
+        Con_Error("Sys_Init: failed to initialize DirectInput.\n");
     Sys_InitTimer();
     // To come: Sys_InitMixer, then S_Init.
     // To come: Huff_Init, then N_Init.
@@ -121,7 +123,8 @@ void Sys_Shutdown(void)
     Sys_StopTimer();
     if (gameLinks.stopGame)
         gameLinks.stopGame();
-    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown, I_Shutdown.
+    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown.
+    I_Shutdown();
     // COM: nothing to uninitialise on this host.
 }
 

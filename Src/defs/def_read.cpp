@@ -310,6 +310,10 @@ static const QEFLabel flagLabels[] = {
 
 static const QEFBlockKind flagBlock = {flagLabels};
 
+extern const QEFBlockKind qefMapInfoBlock, qefTextBlock, qefTextureEnvBlock, qefValuesBlock,
+    qefDetailBlock, qefGeneratorBlock, qefFinaleBlock, qefDecorationBlock, qefReflectionBlock,
+    qefGroupBlock, qefLineTypeBlock, qefSectorTypeBlock;
+
 const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &flagBlock,
     &qefThingBlock,
@@ -319,7 +323,18 @@ const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &qefModelBlock,
     &qefSoundBlock,
     &qefMusicBlock,
-    // The other kinds' labels come here, in DefinitionKind order.
+    &qefMapInfoBlock,
+    &qefTextBlock,
+    &qefTextureEnvBlock,
+    &qefValuesBlock,
+    &qefDetailBlock,
+    &qefGeneratorBlock,
+    &qefFinaleBlock,
+    &qefDecorationBlock,
+    &qefReflectionBlock,
+    &qefGroupBlock,
+    &qefLineTypeBlock,
+    &qefSectorTypeBlock,
 };
 
 //

@@ -49,8 +49,11 @@ static void QX_QRLFailure(const char *format, ...)
 static std::string QX_QRLPath(const char *programDir, const char *fileName)
 {
     std::string path;
-    if (fileName[0] != '/' && fileName[0] != '\\')
-        path = std::string(programDir) + "/";
+    if (fileName[0] != '/' && fileName[0] != '\\') {
+        path = programDir;
+        if (path.back() != '/' && path.back() != '\\')
+            path += '/';
+    }
     path += fileName;
     for (char &c : path) {
         if (c == '\\')

@@ -1,8 +1,10 @@
 // Whole-program runs of the built engine with the stand-in game: a headless
-// dedicated server that quits by itself, a map started from the command
-// line, the lump directory dump, and a start without a game. Standard input
-// is /dev/null, as in CI.
+// dedicated server that quits by itself and never touches the rendering
+// library, a map started from the command line, a run in an offscreen window
+// with the renderer plug-in, the lump directory dump, and a start without a
+// game. Standard input is /dev/null, as in CI.
 #include "fixtures/freedoom.h"
+#include "fixtures/qrl_frame.h"
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
@@ -38,15 +40,41 @@ std::string ReadFile(const std::string &path)
     return text.str();
 }
 
-// Runs the engine in dir with the arguments.
-EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &arguments)
+// This process's environment with the changes ("NAME=value") in place of
+// the entries of the same names.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string> &changes)
+{
+    std::vector<std::string> entries(changes);
+    for (char **entry = environ; *entry; entry++) {
+        bool changed = false;
+        for (const std::string &change : changes) {
+            size_t name = change.find('=') + 1;
+            changed = changed || std::strncmp(*entry, change.c_str(), name) == 0;
+        }
+        if (!changed)
+            entries.push_back(*entry);
+    }
+    return entries;
+}
+
+std::vector<char *> Pointers(std::vector<std::string> &words)
+{
+    std::vector<char *> pointers;
+    for (std::string &word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Runs the engine in dir with the arguments and the environment changes.
+EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &arguments,
+                       const std::vector<std::string> &environment = {})
 {
     std::vector<std::string> words = {QX_ENGINE_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char *> argv = Pointers(words);
+    std::vector<std::string> entries = ChildEnvironment(environment);
+    std::vector<char *> envp = Pointers(entries);
 
     std::string outPath = dir + "/stdout.txt", errPath = dir + "/stderr.txt";
     posix_spawn_file_actions_t actions;
@@ -60,7 +88,7 @@ EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &a
     EngineResult run;
     auto start = std::chrono::steady_clock::now();
     pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -117,6 +145,66 @@ TEST(EngineRun, TheStandInGameStartsAMapFromTheCommandLine)
                              "explorer-map: The player starts at (-192, -160) as map object 1.\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin: " << log;
     EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+}
+
+TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
+{
+    // The stand-in library notes its loading and every call in the marker.
+    std::string library = std::string(QX_QRL_STUB_DIR) + "/qrl_version14.so";
+    TempDir work, user;
+    Wad_Write(work.File("tiny.wad"), "IWAD", {{"MAP01", ""}});
+    static const struct {
+        const char *mode;
+        bool loaded;
+    } cases[] = {
+        {"-dedicated", false},
+        {"-novideo", true},  // loaded and asked its version, though nothing is drawn
+    };
+    for (const auto &c : cases) {
+        std::string marker = work.File(std::string("marker") + c.mode);
+        EngineResult run = RunEngine(work.path,
+                                     {"-game", "explorer.so", c.mode, "-gl", library, "-userdir",
+                                      user.path, "-iwad", work.File("tiny.wad"), "-command",
+                                      "after 3 quit!"},
+                                     {"QRL_STUB_MARKER=" + marker});
+        EXPECT_EQ(run.status, 0) << c.mode << "\n" << run.err;
+        std::string notes = ReadFile(marker);
+        if (c.loaded)
+            EXPECT_EQ(notes.rfind("loaded\nQR_GetInteger\n", 0), 0u) << c.mode << "\n" << notes;
+        else
+            EXPECT_FALSE(std::filesystem::exists(marker)) << c.mode << "\n" << notes;
+    }
+}
+
+TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
+{
+    std::string iwad, why;
+    if (!Freedoom_Path("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    if (!QrlFrame_OpenWindow(why))
+        GTEST_SKIP() << why;
+    TempDir work, user;
+    // The engine prints nothing when the library loads (the console does
+    // not exist yet); the dynamic loader's trace shows it loaded by its full
+    // path beside the program and unloaded again.
+    EngineResult run = RunEngine(work.path,
+                                 {"-game", "explorer.so", "-userdir", user.path, "-iwad", iwad,
+                                  "-command", "after 35 quit!"},
+                                 {"SDL_VIDEODRIVER=offscreen", "LD_DEBUG=files"});
+    // The trace is long; its end holds what went wrong.
+    std::string tail = run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
+    EXPECT_EQ(run.status, 0) << tail;
+    EXPECT_GE(run.seconds, 1.0);  // 35 tics of the main loop with its frames
+    std::string plugin = std::string(QX_BASE_DIR) + "/vrOpenGL.so";
+    EXPECT_NE(run.err.find("file=" + plugin + " [0];  dynamically loaded by"), std::string::npos)
+        << tail;
+    EXPECT_NE(run.err.find("file=" + plugin + " [0];  destroying link map"), std::string::npos)
+        << tail;  // unloaded by the shutdown, not only at the exit
+
+    std::string log = ReadFile(user.File("Quellmar.out"));
+    EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Sys_Init: Setting up machine state.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
 }
 
 TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)

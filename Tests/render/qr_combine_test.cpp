@@ -8,11 +8,10 @@
 class QrCombine : public QrlFrameTest {};
 
 // T0, T1: one texel on units 0 and 1; P: the vertex colour; C: the
-// environment colour, whose alpha A is set to 128 afterwards.
+// environment colour (64, 128, 255) with alpha A 128.
 static const uint8_t texel0[4] = {200, 100, 50, 128};
 static const uint8_t texel1[4] = {100, 200, 150, 192};
 static const uint8_t vertexColour[4] = {128, 255, 64, 255};
-static const float envColour[4] = {64 / 255.0f, 128 / 255.0f, 1, 1};
 
 static const struct {
     int32_t mode;
@@ -33,30 +32,16 @@ static const struct {
     {QRL_ENV_SHINY_MASK, 2, {50, 200, 38, 128}},
 };
 
-static void BindUnit(int32_t unit, uint32_t texture, bool on)
-{
-    qrl.QR_SetInteger(QRL_ACTIVE_TEXTURE, unit);
-    qrl.QR_Bind(texture);
-    if (on)
-        qrl.QR_Enable(QRL_TEXTURE_UNIT_0 + unit);
-    else
-        qrl.QR_Disable(QRL_TEXTURE_UNIT_0 + unit);
-}
-
 TEST_F(QrCombine, EachModeGivesItsFormula)
 {
     ASSERT_GE(qrl.QR_GetInteger(QRL_MAX_TEXTURE_UNITS), 2);
     ASSERT_EQ(qrl.QR_GetInteger(QRL_MODULATE_ADD_COMBINE), 1);
-    qrl.QR_SetInteger(QRL_ACTIVE_TEXTURE, 1);
-    uint32_t second = QrlFrame_Texture(QRL_RGBA, 1, 1, texel1);
-    qrl.QR_SetInteger(QRL_ACTIVE_TEXTURE, 0);
-    uint32_t first = QrlFrame_Texture(QRL_RGBA, 1, 1, texel0);
-    qrl.QR_SetFloatv(QRL_ENV_COLOR, envColour);
-    qrl.QR_SetInteger(QRL_ENV_ALPHA, 128);
+    uint32_t names[2];
+    QrlFrame_CombineInputs(1, 1, texel0, texel1, names);
 
     for (const auto &c : combineCases) {
-        BindUnit(1, second, c.units == 2);
-        BindUnit(0, first, true);
+        QrlFrame_BindUnit(1, names[1], c.units == 2);
+        QrlFrame_BindUnit(0, names[0], true);
         qrl.QR_SetInteger(QRL_TEXTURE_ENV_MODE, c.mode);
         EXPECT_EQ(qrl.QR_GetInteger(QRL_TEXTURE_ENV_MODE), c.mode);
         qrl.QR_Color4ubv(vertexColour);
@@ -65,7 +50,7 @@ TEST_F(QrCombine, EachModeGivesItsFormula)
         for (int i = 0; i < 4; i++)
             EXPECT_LE(std::abs(pixel[i] - c.rgba[i]), 3) << "mode " << c.mode << " channel " << i;
     }
-    BindUnit(1, 0, false);
-    BindUnit(0, 0, false);
+    QrlFrame_BindUnit(1, 0, false);
+    QrlFrame_BindUnit(0, 0, false);
     qrl.QR_SetInteger(QRL_TEXTURE_ENV_MODE, QRL_ENV_MODULATE);
 }

@@ -79,6 +79,9 @@ TEST_F(QrlLoader, RefusesWhatItCannotLoad)
     EXPECT_EQ(result, 0);
     EXPECT_NE(text.find("QX_InitQRL: Loading of missing.so failed ("), std::string::npos) << text;
     EXPECT_NE(text.find("cannot open shared object file"), std::string::npos) << text;
+    // The path joins the directory and the name with one separator.
+    text = LoadReporting(QX_BASE_DIR "/", "missing.so", &result);
+    EXPECT_NE(text.find("(" QX_BASE_DIR "/missing.so: "), std::string::npos) << text;
 
     text = LoadReporting("relative/dir", "vrOpenGL.so", &result);
     EXPECT_EQ(result, 0);
@@ -86,39 +89,51 @@ TEST_F(QrlLoader, RefusesWhatItCannotLoad)
     EXPECT_TRUE(QrlTableEmpty());
 }
 
+// Every name of the interface, from the header's list.
+#define QRL_TEST_NAME(slot, name, ret, params) #name,
+#define QRL_TEST_NO_NAME(slot)
+static const char *const qrlAllNames[] = {QRL_FUNCTION_LIST(QRL_TEST_NAME, QRL_TEST_NO_NAME)};
+#undef QRL_TEST_NAME
+#undef QRL_TEST_NO_NAME
+
 TEST_F(QrlLoader, RefusesALibraryLackingAnyName)
 {
-    static const struct {
-        const char *file;
-        const char *missing;
-    } cases[] = {
-        {"qrl_noInit.so", "QR_Init"},           // the first name
-        {"qrl_noReadPixels.so", "QR_ReadPixels"}, // the last, which the engine never calls
-    };
-    for (const auto &c : cases) {
+    // One stand-in per name lacks only that name, also those the engine
+    // never calls (QR_Scissor, QR_ReadPixels ...).
+    ASSERT_EQ(sizeof(qrlAllNames) / sizeof(qrlAllNames[0]), size_t(QRL_FUNCTION_COUNT));
+    for (const char *missing : qrlAllNames) {
+        std::string file = "qrl_no" + std::string(missing).substr(3) + ".so";  // no "QR_"
         int result = -1;
-        std::string text = LoadReporting(QX_QRL_STUB_DIR, c.file, &result);
-        EXPECT_EQ(result, 0) << c.file;
-        std::string message =
-            std::string("QX_InitQRL: Rendering library ") + c.file + " is incompatible.\n";
+        std::string text = LoadReporting(QX_QRL_STUB_DIR, file.c_str(), &result);
+        EXPECT_EQ(result, 0) << file;
+        std::string message = "QX_InitQRL: Rendering library " + file + " is incompatible.\n";
         EXPECT_NE(text.find(message), std::string::npos) << text;
-        EXPECT_NE(text.find(std::string("undefined symbol: ") + c.missing), std::string::npos)
+        EXPECT_NE(text.find(std::string("undefined symbol: ") + missing + "\n"), std::string::npos)
             << text;
-        EXPECT_TRUE(QrlTableEmpty()) << c.file;
+        EXPECT_TRUE(QrlTableEmpty()) << file;
+        EXPECT_EQ(QX_GetQRLProcAddress("QR_GetInteger"), nullptr) << file;
     }
 }
 
 TEST_F(QrlLoader, RequiresVersion14OrLater)
 {
-    int result = -1;
-    std::string text = LoadReporting(QX_QRL_STUB_DIR, "qrl_version13.so", &result);
-    EXPECT_EQ(result, 0);
-    EXPECT_NE(text.find("QX_InitQRL: Version 13 renderer found. Version 14 is required.\n"),
-              std::string::npos)
-        << text;
-    EXPECT_TRUE(QrlTableEmpty());
-
-    text = LoadReporting(QX_QRL_STUB_DIR, "qrl_version15.so", &result);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(text, "");
+    static const struct {
+        const char *file;
+        int result;
+        const char *message;  // shown in the box on refusal
+    } cases[] = {
+        {"qrl_version13.so", 0, "QX_InitQRL: Version 13 renderer found. Version 14 is required.\n"},
+        {"qrl_version14.so", 1, nullptr},
+        {"qrl_version15.so", 1, nullptr},
+    };
+    for (const auto &c : cases) {
+        int result = -1;
+        std::string text = LoadReporting(QX_QRL_STUB_DIR, c.file, &result);
+        EXPECT_EQ(result, c.result) << c.file;
+        if (c.result)
+            EXPECT_EQ(text, "") << c.file;
+        else
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_EQ(QrlTableEmpty(), c.result == 0) << c.file;
+    }
 }
