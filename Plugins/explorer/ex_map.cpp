@@ -163,7 +163,7 @@ static void Ex_StartPlayer(const char *name)
         return;
     }
     const Mobj *mobj = Ex_SpawnPlayer(*start);
-    engine.message("explorer-map: The player starts at (%d, %d) as map object %u.\n",
+    engine.message("explorer-map: The player starts at (%i, %i) as map object %i.\n",
                    start->x, start->y, mobj->thinker.id);
 }
 

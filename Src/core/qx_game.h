@@ -33,7 +33,7 @@ enum LinksExchange {
 // Fills engineLinks, calls the game's entry point with it and keeps the
 // first size bytes of the returned record in gameLinks (whole slots only;
 // the rest stays null); then hands the game's eight map record sizes to
-// P_SetMapElementSizes. A LinksExchange.
+// P_SetMapElementSizes. Returns a LinksExchange.
 int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI);
 
 // The name of the first map record size slot of gameLinks that is smaller

@@ -100,6 +100,17 @@ EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &a
     return run;
 }
 
+// The arguments of a dedicated run of the stand-in game on the IWAD, with its
+// message log in the user directory and the -command lines.
+std::vector<std::string> DedicatedRun(const std::string &iwad, const TempDir &user,
+                                      const std::vector<std::string> &commands)
+{
+    std::vector<std::string> arguments = {"-game",    "explorer.so", "-dedicated", "-userdir",
+                                          user.path, "-iwad",       iwad,         "-command"};
+    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    return arguments;
+}
+
 TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
 {
     std::string iwad;
@@ -107,9 +118,8 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
     // The variable shows the game's tic count just before the quit runs.
-    EngineResult run =
-        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
-                              iwad, "-command", "after 70 explorer-tics", "after 70 quit!"});
+    EngineResult run = RunEngine(
+        work.path, DedicatedRun(iwad, user, {"after 70 explorer-tics", "after 70 quit!"}));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GE(run.seconds, 2.0);  // 70 tics at 35 per second cannot take less
 
@@ -136,8 +146,7 @@ TEST(EngineRun, TheStandInGameStartsAMapFromTheCommandLine)
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
     EngineResult run =
-        RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
-                              iwad, "-command", "explorer-map MAP01", "after 35 quit!"});
+        RunEngine(work.path, DedicatedRun(iwad, user, {"explorer-map MAP01", "after 35 quit!"}));
     EXPECT_EQ(run.status, 0) << run.err;
     std::string log = ReadFile(user.File("Quellmar.out"));
     for (const char *line : {"explorer-map: MAP01: 1008 vertexes, 1069 lines, 198 sectors, "
