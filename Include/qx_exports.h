@@ -13,6 +13,7 @@
 #include "qx_action.h"
 #include "qx_console.h"
 #include "qx_defs.h"
+#include "qx_deftables.h"
 #include "qx_game.h"
 #include "qx_input.h"
 #include "qx_map.h"

@@ -25,6 +25,7 @@ struct ExplorerEngine {
     decltype(&P_AddThinker) addThinker;
     decltype(&R_SubsectorAtPoint) subsectorAtPoint;
     decltype(&QX_GetPlayer) getPlayer;
+    decltype(&QX_SetDefsFile) setDefsFile;
 };
 extern ExplorerEngine engine;
 

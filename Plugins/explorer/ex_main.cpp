@@ -11,11 +11,7 @@ ExplorerEngine engine;
 static GameLinks links;
 
 // The game's table of state action functions by name: none yet.
-struct ExplorerActionLink {
-    const char *name;
-    void (*function)(void *mobj);
-};
-static const ExplorerActionLink actionLinks[] = {{nullptr, nullptr}};
+static const ActionLink actionLinks[] = {{nullptr, nullptr}};
 
 // The engine functions by their exported names.
 struct ExEngineFunction {
@@ -30,6 +26,7 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(addVariable, Con_AddVariable),
     EX_FUNCTION(addCommand, Con_AddCommand),
     EX_FUNCTION(setActionTable, Con_SetActionTable),
+    EX_FUNCTION(setDefsFile, QX_SetDefsFile),
     EX_FUNCTION(checkNumForName, W_CheckNumForName),
     EX_FUNCTION(getLumpInfo, W_GetLumpInfo),
     EX_FUNCTION(lumpLength, W_LumpLength),
@@ -77,6 +74,7 @@ static void Ex_StartEarly(void)
 {
     Ex_RegisterActions();
     Ex_RegisterMapCommand();
+    engine.setDefsFile("Explorer.qef");
 }
 
 static void Ex_StateChanged(int32_t change)

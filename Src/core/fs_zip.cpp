@@ -4,6 +4,7 @@
 #include "core/fs_zip.h"
 
 #include "core/fs_dir.h"
+#include "defs/def_main.h"
 #include "render/r_data.h"
 
 #include <strings.h>
@@ -171,11 +172,11 @@ static int Zip_ReadCentralHeader(ByteCursor &cursor, ZipCentralHeader &header)
 
 // ---- Entry paths ---------------------------------------------------------
 
-// The definitions Auto folder comes from Def_GetAutoPath with the
-// definitions module; none until then.
 static std::string Zip_DefsAutoPath(void)
 {
-    return "";
+    char path[UTIL_MAX_PATH];
+    Def_GetAutoPath(path);
+    return path;
 }
 
 static int Zip_IsExtension(const char *name, const char *extension)

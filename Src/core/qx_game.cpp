@@ -6,6 +6,8 @@
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
+#include "defs/def_main.h"
+#include "defs/def_tables.h"
 #include "map/p_blockmap.h"
 #include "map/p_maps.h"
 #include "map/p_think.h"
@@ -87,8 +89,11 @@ void QX_FillEngineLinks(EngineLinks *links)
     std::memset(links, 0, sizeof(*links));
     links->size = sizeof(*links);
     links->version = ENGINE_VERSION_NUMBER;
-    // The definitions' runtime tables and the sight slopes are filled in
-    // here once they exist.
+    links->thingTypes = &mobjInfoTable.items;
+    links->states = &stateTable.items;
+    links->spriteNames = &spriteNameTable;
+    links->texts = &textTable;
+    // The sight slopes are filled in here once they exist.
     links->validCount = &validCount;
     links->thinkerCap = &thinkerCap;
     links->numVertexes = &mapArrays[MAP_VERTEXES].count;
@@ -253,12 +258,12 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_LOW_FLOOR: map geometry
     EV_READ(&isDedicated),       // EV_DEDICATED
     EV_READ(&noVideo),           // EV_NO_VIDEO
-    EV_ABSENT,                   // EV_THING_DEF_COUNT: definitions module
+    EV_READ(&qxDefs.counts[DK_THINGS].count),  // EV_THING_DEF_COUNT
     EV_ABSENT,                   // EV_GRAVITY: level render setup
     EV_ABSENT,                   // EV_CLIENT_GOT_FRAME: client frames
     EV_ABSENT,                   // EV_DEMO_PLAYBACK: demos
-    EV_ABSENT,                   // EV_SOUND_DEF_COUNT: definitions module
-    EV_ABSENT,                   // EV_MUSIC_DEF_COUNT: definitions module
+    EV_READ(&qxDefs.counts[DK_SOUNDS].count),  // EV_SOUND_DEF_COUNT
+    EV_READ(&qxDefs.counts[DK_MUSIC].count),   // EV_MUSIC_DEF_COUNT
     EV_COMPUTED(QX_LumpCount),   // EV_LUMP_COUNT
     EV_READ_WRITE(&gameWord),    // EV_GAME_WORD
     EV_ABSENT,                   // EV_WEAPON_OFFSET_X: masked objects

@@ -25,6 +25,7 @@
 #include "core/sys_textcon.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
+#include "defs/def_main.h"
 #include "render/r_data.h"
 #include "render/r_qrl.h"
 
@@ -197,8 +198,10 @@ void QX_SetDefsFile(const char *name)
 static void QX_MapAutoDirs(void)
 {
     F_AddMapping("Auto", (std::string(R_GetDataPath()) + "Auto").c_str());
-    // The definitions Auto folder (Def_GetAutoPath) is mapped here once the
-    // definitions module exists.
+    char defsAuto[UTIL_MAX_PATH];
+    Def_GetAutoPath(defsAuto);
+    if (defsAuto[0])
+        F_AddMapping("Auto", defsAuto);
 }
 
 struct AutoLoadState {
@@ -600,7 +603,7 @@ static void QX_StartConsole(int32_t userDirFound)
         Con_Message("--(!)-- User directory not found (check -userdir).\n");
     Util_InitAtanTable();
     Zip_Init();
-    // Def_Init runs here once the definitions module exists.
+    Def_Init();
 }
 
 static void QX_EnterMode(void)
@@ -667,8 +670,7 @@ void QX_Main(void)
     QX_ReadConfigFiles();
     QX_LoadStartupFiles();
     gameLinks.stateChanged(STATE_BEFORE_DEFINITIONS);
-    // QX_ReadDefs reads the definitions here (and calls the HOOK_DEFS hooks)
-    // once the definitions module exists.
+    QX_ReadDefs();
     QX_StartMachine();
     QX_FinishStartup();
     QX_MainLoop();
@@ -707,9 +709,10 @@ void QX_ShutdownSubsystems(void)
     Zip_Shutdown();
     SW_Close();
     // This host has no system-keys switch to turn back on.
-    // Demo_StopRecording for every player, Sv_Shutdown, R_Shutdown, the
-    // lobby's shutdown hook and Def_Destroy run here once the demos, the
-    // server, the refresh, the lobby and the definitions module exist.
+    // Demo_StopRecording for every player, Sv_Shutdown, R_Shutdown and the
+    // lobby's shutdown hook run here once the demos, the server, the refresh
+    // and the lobby exist.
+    Def_Destroy();
     W_Shutdown();
     F_Shutdown();
     // FH_Reset runs here once the file hash exists.

@@ -3,6 +3,8 @@
 // One chain of nested texts is read at a time, on the main thread.
 #include "defs/def_lex.h"
 
+#include "defs/def_main.h"
+
 #include "core/fs_dir.h"
 #include "core/m_args.h"
 #include "core/m_path.h"
@@ -553,7 +555,8 @@ void QEF_Include(DefinitionDatabase *db, const char *fileName, const char *direc
                     reader->sourceName, fileName);
     else if (!IncludePath(fileName, directory, path))
         Con_Message("QEF_Include: Path too long (%s).\n", fileName);
-    // else: Def_ReadPath (path) reads the file or files once the definitions module exists.
+    else
+        Def_ReadPath(path);  // always into the engine's database, each file once
     qefToken[0] = 0;
 }
 

@@ -1,5 +1,5 @@
-// Helpers of the console tests: the text buffer read back as text, and a
-// message output file in the temporary folder.
+// Helpers of the console tests: the text buffer read back as text, a
+// message output file in the temporary folder, and texts looked for in a log.
 #ifndef CON_CAPTURE_H
 #define CON_CAPTURE_H
 
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // Every line of the buffer with a line feed after each closed one; the
 // current line comes last without one. Empties the buffer.
@@ -40,6 +41,17 @@ inline std::string ReadWholeFile(const std::string &path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// Each text is found after the one before it.
+inline void ExpectInOrder(const std::string &log, const std::vector<std::string> &texts)
+{
+    size_t at = 0;
+    for (const std::string &text : texts) {
+        size_t found = log.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << text << "\" not found in order in:\n" << log;
+        at = found + text.size();
+    }
 }
 
 #endif

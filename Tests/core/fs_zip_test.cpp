@@ -6,6 +6,7 @@
 #include "core/fs_vfile.h"
 #include "core/fs_zip.h"
 #include "core/m_path.h"
+#include "core/qx_main.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "render/r_data.h"
@@ -18,6 +19,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,13 +29,15 @@
 namespace {
 
 // A base directory in a fresh temporary folder with the default data path
-// "Data/" under it, and an empty package table.
+// "Data/" under it, an empty package table and no game definitions file.
 class ZipTest : public testing::Test {
 protected:
     void SetUp() override
     {
         sandbox.Begin(temp.path);
         base = temp.path + "/";
+        std::memcpy(savedDefsFile, defsFileName, sizeof(savedDefsFile));
+        defsFileName[0] = 0;
         Quiet([] {
             R_InitDataPaths();
             Zip_Init();
@@ -41,6 +47,7 @@ protected:
     {
         Quiet(Zip_Shutdown);
         sandbox.End();
+        std::memcpy(defsFileName, savedDefsFile, sizeof(savedDefsFile));
     }
 
     std::string Quiet(const std::function<void()> &run)
@@ -103,6 +110,7 @@ protected:
     FileLayerSandbox sandbox;
     std::string base;
     std::string output;
+    char savedDefsFile[UTIL_MAX_PATH];
 };
 
 std::string Repeated(const std::string &piece, int times)
@@ -126,6 +134,7 @@ struct PatchCase {
 
 TEST_F(ZipTest, EntryPathsMapUnderTheEngineFolders)
 {
+    QX_SetDefsFile("Game/Game.qef");  // its folder holds the definitions Auto folder
     struct Case {
         const char *name;
         const char *path;  // under the base directory
@@ -144,8 +153,9 @@ TEST_F(ZipTest, EntryPathsMapUnderTheEngineFolders)
         {"bar.zip", "Data/Auto/bar.zip"},
         {"bar.lmp", "Data/Auto/bar.lmp"},
         {"bar.wad", "Data/Auto/bar.wad"},
-        {"@bar.qef", "bar.qef"},  // the definitions Auto folder is not known yet
-        {"bar.qef", "bar.qef"},
+        {"@bar.qef", "Defs/Game/Auto/bar.qef"},
+        {"@Sub/bar.txt", "Defs/Game/Auto/Sub/bar.txt"},
+        {"bar.qef", "Defs/Game/Auto/bar.qef"},
         {"readme.txt", "readme.txt"},
         {"Makefile", "Makefile"},
         {"Sfx/x.wav", "Sfx/x.wav"},  // not a folder that maps
@@ -497,4 +507,30 @@ TEST_F(ZipTest, PackagesAndWadsInsidePackages)
     ASSERT_GE(lump, 0);
     EXPECT_EQ(std::string((const char *)W_CacheLumpNum(lump, TAG_CACHE), (size_t)W_LumpLength(lump)),
               "lump data");
+}
+
+// A package that Info-ZIP's zip wrote: a stored entry, deflated ones and a
+// folder entry, with the extra fields that tool puts in every header.
+TEST_F(ZipTest, APackageOfTheZipToolReads)
+{
+    if (std::system("command -v zip >/dev/null 2>&1") != 0) {
+        const char *require = std::getenv("QX_REQUIRE_FREEDOOM");
+        if (require && !std::strcmp(require, "1"))
+            FAIL() << "the zip command is missing (packages.txt)";
+        GTEST_SKIP() << "no zip command";
+    }
+    std::string wall = Repeated("brick ", 3000);
+    WriteText("src/readme.txt", "stored as it is");
+    WriteText("src/Textures/wall.txt", wall);
+    WriteText("src/Textures/Sub/deep.txt", Repeated("deep ", 500));
+    std::string command = "cd '" + temp.File("src") + "' && zip -q -0 ../tool.pk3 readme.txt" +
+                          " && zip -q -9 -r ../tool.pk3 Textures";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_LT(std::filesystem::file_size(temp.File("tool.pk3")), wall.size() / 4);  // deflated
+
+    ASSERT_EQ(Add(temp.File("tool.pk3")), 1) << output;
+    EXPECT_EQ(Read("}readme.txt"), "stored as it is");
+    EXPECT_EQ(Read("}Data/Textures/wall.txt"), wall);
+    EXPECT_EQ(Read("}Data/Textures/Sub/deep.txt"), Repeated("deep ", 500));
+    EXPECT_EQ(Read("}Data/Textures/Sub"), "(null)");  // the folder entry is passed over
 }

@@ -3,6 +3,7 @@
 // start-ups (run in a child process) with a recording game and plug-ins.
 #include "core/qx_main.h"
 
+#include "console/con_capture.h"
 #include "console/con_exec.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
@@ -421,8 +422,16 @@ protected:
         fs::copy_file(Recording("qprecord_b.so"), dir + "qpb.so");
         Wad_Write(dir + "tiny.wad", "IWAD", {{"MAP01", ""}, {"DEMOLUMP", "lump\x01\x02\x03 data"}});
         Wad_Write(dir + "extra.wad", "PWAD", {{"EXTRA", "x"}});
+        WriteDefs(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // The engine's definitions under a base directory: the least that starts.
+    static void WriteDefs(const std::string &baseDir)
+    {
+        fs::create_directories(baseDir + "Defs");
+        Wad_WriteText(baseDir + "Defs/Quellmar.qef", "State { ID = \"S\" } Thing { ID = \"T\" }");
+    }
 
     // Never returns: the start-up ends in the main loop or a fatal error.
     void Start(std::vector<std::string> options)
@@ -436,17 +445,6 @@ protected:
     std::string Log(const char *name = "Quellmar.out") { return ReadFile(dir + name); }
     std::string dir;
 };
-
-// Each text is found after the one before it.
-void ExpectInOrder(const std::string &log, const std::vector<std::string> &texts)
-{
-    size_t at = 0;
-    for (const std::string &text : texts) {
-        size_t found = log.find(text, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << text << "\" not found in order in:\n" << log;
-        at = found + text.size();
-    }
-}
 
 TEST_F(StartupRun, TheGameAndThePluginsAreCalledAtTheirPlaces)
 {
@@ -465,6 +463,10 @@ TEST_F(StartupRun, TheGameAndThePluginsAreCalledAtTheirPlaces)
                            "tiny.wad\n",
                            "extra.wad\n",
                            "rec-game: stateChanged 51\n",
+                           "Reading definition file: Defs/Quellmar.qef\n",
+                           "rec-plugin a: hook 2\n",
+                           "rec-plugin b: hook 2\n",
+                           "    1 states\n",
                            "Sys_Init: Setting up machine state.\n",
                            "rec-game: startLate\n",
                            "rec-game: command\n",
@@ -474,15 +476,13 @@ TEST_F(StartupRun, TheGameAndThePluginsAreCalledAtTheirPlaces)
                        });
     EXPECT_EQ(log.find("second.cfg"), std::string::npos);  // the option ended the list
     EXPECT_EQ(log.find(": hook 3"), std::string::npos);    // never called by the engine
-    // The definitions hooks run once the definitions are read; no definitions
-    // reader exists yet.
-    EXPECT_EQ(log.find(": hook 2"), std::string::npos);
 }
 
 TEST_F(StartupRun, TheBaseDirectoryAndTheMessageFileFollowTheirOptions)
 {
     fs::create_directories(dir + "base/Data");
     Wad_Write(dir + "base/Data/Quellmar.wad", "PWAD", {{"QXDATA", "q"}});
+    WriteDefs(dir + "base/");
     EXPECT_EXIT(Start({"-stdbasedir", "-basedir", "base", "-out", "other.out", "-command",
                        "after 1 quit!"}),
                 testing::ExitedWithCode(0), "");
@@ -516,6 +516,7 @@ TEST_F(StartupRun, AMissingUserDirectoryIsReportedAndTheRunGoesOn)
     std::string missing = dir + "missing";
     std::vector<std::string> words = {"quellmar", "-game", Recording("rec_game.so"), "-dedicated",
                                       "-userdir", missing, "-iwad", dir + "tiny.wad",
+                                      "-def", dir + "Defs/Quellmar.qef",
                                       "-out", dir + "Quellmar.out", "-command", "after 1 quit!"};
     CommandLine line(words);
     EXPECT_EXIT(QX_Start(line.argc(), line.argv.data(), (dir + "quellmar").c_str()),
@@ -554,8 +555,14 @@ TEST_F(StartupRun, ArgumentsBecomeOneQuotedArgumentOfTheirCommand)
 TEST_F(StartupRun, ATerminationSignalEndsTheLoopThroughTheFatalError)
 {
     auto startAndSignal = [this] {
-        std::thread([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string log = dir + "Quellmar.out";
+        std::thread([log] {
+            // The signal comes once the loop runs: the game's first tic is logged.
+            for (int i = 0; i < 6000; i++) {
+                if (ReadFile(log).find("rec-game: tic\n") != std::string::npos)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             kill(getpid(), SIGTERM);
         }).detach();
         Start({});

@@ -781,20 +781,20 @@ TEST_F(FileReadTest, BadLumpNumbers)
 // below its own folder; the user's own files may include anything.
 TEST_F(FileReadTest, DataIncludesOnlyRelativePaths)
 {
-    const char *includes = "Include \"/etc/passwd\" IncludeIf Not -x \"..\\up.qef\"\n"
+    const char *includes = "Include \"/no/such/folder/x.qef\" IncludeIf Not -x \"..\\up.qef\"\n"
                            "Include \"sub/ok.qef\" Flag {}";
     LoadWad({{"QX_DEFNS", includes}});
     testing::internal::CaptureStdout();
     EXPECT_EQ(QEF_ReadLump(&db, 0), 1) << qefError;
     output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
+    EXPECT_NE(output.find("(/no/such/folder/x.qef)"), std::string::npos) << output;
     EXPECT_NE(output.find("(..\\up.qef)"), std::string::npos) << output;
     EXPECT_EQ(output.find("ok.qef"), std::string::npos) << output;
     EXPECT_EQ(Count(DK_FLAGS), 1);
 
     F_AddDirec("QX_DEFNS", "/Defs/FromLump.qef");
     EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/FromLump.qef"), 1) << qefError;
-    EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
+    EXPECT_NE(output.find("(/no/such/folder/x.qef)"), std::string::npos) << output;
 
     testing::internal::CaptureStdout();
     Zip_Init();
@@ -802,7 +802,7 @@ TEST_F(FileReadTest, DataIncludesOnlyRelativePaths)
     EXPECT_EQ(W_AddFile(temp.File("defs.pk3").c_str(), 0), 1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Printing(QEF_ReadFile, "}Defs/Pkg.qef"), 1) << qefError;
-    EXPECT_NE(output.find("(/etc/passwd)"), std::string::npos) << output;
+    EXPECT_NE(output.find("(/no/such/folder/x.qef)"), std::string::npos) << output;
     testing::internal::CaptureStdout();
     Zip_Shutdown();
     testing::internal::GetCapturedStdout();

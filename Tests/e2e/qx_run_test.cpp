@@ -67,10 +67,12 @@ std::vector<char *> Pointers(std::vector<std::string> &words)
 }
 
 // Runs the engine in dir with the arguments and the environment changes.
+// The build tree is the base directory, where the stand-in game's
+// definitions are.
 EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &arguments,
                        const std::vector<std::string> &environment = {})
 {
-    std::vector<std::string> words = {QX_ENGINE_PATH};
+    std::vector<std::string> words = {QX_ENGINE_PATH, "-basedir", QX_BASE_DIR};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv = Pointers(words);
     std::vector<std::string> entries = ChildEnvironment(environment);
@@ -127,6 +129,7 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
     EXPECT_NE(log.find("Con_Init: Initializing the console.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("IWAD identification"), std::string::npos) << log;
     EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Reading definition file: Defs/Explorer.qef\n"), std::string::npos) << log;
     size_t shown = log.find("explorer-tics : ");
     ASSERT_NE(shown, std::string::npos) << log;
     // The delay runs on the real clock and the tics on the game clock; a

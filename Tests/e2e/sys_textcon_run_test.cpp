@@ -25,13 +25,14 @@ std::string ReadText(const std::string &path)
 }
 
 // The engine's command line for a dedicated server on a one-map IWAD that
-// quits after the given tics.
+// quits after the given tics, with the build tree as its base directory
+// (the stand-in game's definitions are there).
 std::string ServerCommand(const TempDir &work, int tics)
 {
     Wad_Write(work.File("tiny.wad"), "IWAD", Wad_EmptyLumps({"MAP01"}));
-    return std::string("'") + QX_ENGINE_PATH + "' -game explorer.so -dedicated -userdir '" +
-           work.path + "' -iwad '" + work.File("tiny.wad") + "' -command 'after " +
-           std::to_string(tics) + " quit!'";
+    return std::string("'") + QX_ENGINE_PATH + "' -game explorer.so -dedicated -basedir '" +
+           QX_BASE_DIR + "' -userdir '" + work.path + "' -iwad '" + work.File("tiny.wad") +
+           "' -command 'after " + std::to_string(tics) + " quit!'";
 }
 
 TEST(TextConsoleRun, WithStandardInputClosedAServerWritesPlainLinesAndQuits)
@@ -58,7 +59,7 @@ TEST(TextConsoleRun, WithStandardInputClosedAServerWritesPlainLinesAndQuits)
 std::string PaneWhenShown(const std::string &session, const std::string &text)
 {
     std::string pane;
-    for (int tries = 0; tries < 100; tries++) {
+    for (int tries = 0; tries < 300; tries++) {
         std::string capture = "tmux capture-pane -p -t " + session;
         if (FILE *pipe = popen(capture.c_str(), "r")) {
             pane.clear();
