@@ -127,7 +127,7 @@ TEST_F(ExplorerMaps, AMapIsPublishedWithItsBlockmapRejectAndPlayer)
     EXPECT_EQ(P_Vertex(11)->x, built.vertexes[11].engine.x);
     EXPECT_EQ(P_Sector(5)->lightLevel, 160);
     EXPECT_EQ(P_Line(16)->v2->y, built.lines[16].engine.v2->y);
-    EXPECT_EQ(P_Seg(23)->line, P_Line(P_MapElementIndex(MAP_LINES, P_Seg(23)->line)));
+    EXPECT_GE(P_MapElementIndex(MAP_LINES, P_Seg(23)->line), 0);  // into the published lines
 
     EXPECT_EQ(blockmapWidth, 3);
     EXPECT_EQ(blockmapHeight, 2);

@@ -136,7 +136,8 @@ TEST_F(MapReader, TheGeneratedMapReadsBackAsBuilt)
         EXPECT_EQ(a.validCount, 0) << i;
     }
     for (size_t i = 0; i < map.sides.size(); i++) {
-        EXPECT_EQ(ReadSector(map.sides[i].engine.sector), BuiltSector(built.sides[i].engine.sector));
+        EXPECT_EQ(ReadSector(map.sides[i].engine.sector), BuiltSector(built.sides[i].engine.sector))
+            << i;
         EXPECT_STREQ(map.sides[i].midTexture, "-") << i;
     }
     for (size_t i = 0; i < map.sectors.size(); i++) {
