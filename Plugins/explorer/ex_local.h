@@ -1,5 +1,5 @@
 // The stand-in game's shared state: the engine functions it found by name,
-// its tic command and its tic-command functions.
+// its tic command, its map object and the functions of its modules.
 #ifndef EX_LOCAL_H
 #define EX_LOCAL_H
 
@@ -7,9 +7,24 @@
 
 // The exported engine functions the game uses, found at GetGameAPI.
 struct ExplorerEngine {
+    EngineLinks *links;
     decltype(&Con_Message) message;
     decltype(&Con_AddVariable) addVariable;
+    decltype(&Con_AddCommand) addCommand;
     decltype(&Con_SetActionTable) setActionTable;
+    decltype(&W_CheckNumForName) checkNumForName;
+    decltype(&W_GetLumpInfo) getLumpInfo;
+    decltype(&W_LumpLength) lumpLength;
+    decltype(&W_ReadLump) readLump;
+    decltype(&Z_Calloc) calloc;
+    decltype(&Z_FreeTags) freeTags;
+    decltype(&P_LoadBlockMap) loadBlockMap;
+    decltype(&P_LoadReject) loadReject;
+    decltype(&P_InitThinkers) initThinkers;
+    decltype(&P_RunThinkers) runThinkers;
+    decltype(&P_AddThinker) addThinker;
+    decltype(&R_SubsectorAtPoint) subsectorAtPoint;
+    decltype(&QX_GetPlayer) getPlayer;
     decltype(&QX_SetDefsFile) setDefsFile;
 };
 extern ExplorerEngine engine;
@@ -23,6 +38,12 @@ struct ExplorerTicCmd {
 };
 enum ExplorerButton { EXB_USE = 0x1 };
 
+// The explorer's map object.
+struct ExMobj {
+    Mobj engine;
+    int32_t age;  // tics its thinker has run
+};
+
 // The game tics run so far.
 extern int32_t explorerTics;
 
@@ -34,5 +55,16 @@ void Ex_MergeTicCommand(void *accumulated, const void *ticCmd);
 void *Ex_PackCommands(void *accumulated);
 void *Ex_UnpackCommands(void *message);
 void Ex_RunTic(void);
+
+// Registers `explorer-map` (at the early start).
+void Ex_RegisterMapCommand(void);
+
+// Loads the map of that name from the loaded data and spawns the player at
+// player start 1. 1 on success; a map that cannot be read is refused with a
+// message and the current map stays.
+int32_t Ex_LoadMap(const char *name);
+
+// The thinker of every explorer map object.
+void Ex_MobjThinker(Thinker *thinker);
 
 #endif

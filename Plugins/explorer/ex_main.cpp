@@ -1,6 +1,7 @@
 // The stand-in game's entry point: the engine functions found by name, the
 // game's links record, its values and its answers to the engine's notices.
 #include "ex_local.h"
+#include "ex_mapread.h"
 
 #include <dlfcn.h>
 
@@ -12,11 +13,43 @@ static GameLinks links;
 // The game's table of state action functions by name: none yet.
 static const ActionLink actionLinks[] = {{nullptr, nullptr}};
 
-template <typename Function>
-static bool Ex_Find(Function &function, const char *name)
+// The engine functions by their exported names.
+struct ExEngineFunction {
+    const char *name;
+    void **slot;
+};
+
+#define EX_FUNCTION(field, name) {#name, reinterpret_cast<void **>(&engine.field)}
+
+static const ExEngineFunction engineFunctions[] = {
+    EX_FUNCTION(message, Con_Message),
+    EX_FUNCTION(addVariable, Con_AddVariable),
+    EX_FUNCTION(addCommand, Con_AddCommand),
+    EX_FUNCTION(setActionTable, Con_SetActionTable),
+    EX_FUNCTION(setDefsFile, QX_SetDefsFile),
+    EX_FUNCTION(checkNumForName, W_CheckNumForName),
+    EX_FUNCTION(getLumpInfo, W_GetLumpInfo),
+    EX_FUNCTION(lumpLength, W_LumpLength),
+    EX_FUNCTION(readLump, W_ReadLump),
+    EX_FUNCTION(calloc, Z_Calloc),
+    EX_FUNCTION(freeTags, Z_FreeTags),
+    EX_FUNCTION(loadBlockMap, P_LoadBlockMap),
+    EX_FUNCTION(loadReject, P_LoadReject),
+    EX_FUNCTION(initThinkers, P_InitThinkers),
+    EX_FUNCTION(runThinkers, P_RunThinkers),
+    EX_FUNCTION(addThinker, P_AddThinker),
+    EX_FUNCTION(subsectorAtPoint, R_SubsectorAtPoint),
+    EX_FUNCTION(getPlayer, QX_GetPlayer),
+};
+
+static bool Ex_FindEngineFunctions(void)
 {
-    function = reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-    return function != nullptr;
+    for (const ExEngineFunction &function : engineFunctions) {
+        *function.slot = dlsym(RTLD_DEFAULT, function.name);
+        if (!*function.slot)
+            return false;
+    }
+    return true;
 }
 
 static intptr_t Ex_GetGameValue(int32_t id)
@@ -40,6 +73,7 @@ static intptr_t Ex_GetGameValue(int32_t id)
 static void Ex_StartEarly(void)
 {
     Ex_RegisterActions();
+    Ex_RegisterMapCommand();
     engine.setDefsFile("Explorer.qef");
 }
 
@@ -69,11 +103,9 @@ static void Ex_Draw(void) {}
 
 EX_EXPORT GameLinks *GetGameAPI(EngineLinks *engineRecord)
 {
-    if (!Ex_Find(engine.message, "Con_Message") ||
-        !Ex_Find(engine.addVariable, "Con_AddVariable") ||
-        !Ex_Find(engine.setActionTable, "Con_SetActionTable") ||
-        !Ex_Find(engine.setDefsFile, "QX_SetDefsFile"))
+    if (!Ex_FindEngineFunctions())
         return nullptr;
+    engine.links = engineRecord;
     links = GameLinks{};
     links.size = sizeof(links);
     links.startEarly = Ex_StartEarly;
@@ -90,7 +122,15 @@ EX_EXPORT GameLinks *GetGameAPI(EngineLinks *engineRecord)
     links.lateResponder = Ex_Responder;
     links.drawGame = Ex_Draw;
     links.drawGameLate = Ex_Draw;
+    links.mobjThinker = reinterpret_cast<void (*)(void *)>(Ex_MobjThinker);
     links.ticCommandSize = sizeof(ExplorerTicCmd);
-    // The map element sizes are declared once the explorer has map records.
+    links.vertexSize = sizeof(ExVertex);
+    links.segSize = sizeof(ExSeg);
+    links.sectorSize = sizeof(ExSector);
+    links.subsectorSize = sizeof(ExSubsector);
+    links.nodeSize = sizeof(ExNode);
+    links.lineSize = sizeof(ExLine);
+    links.sideSize = sizeof(ExSide);
+    links.polyobjSize = sizeof(Polyobj);  // the maps it reads have none
     return &links;
 }

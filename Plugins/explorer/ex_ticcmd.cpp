@@ -1,5 +1,6 @@
 // The stand-in game's tics: its actions switched from the console, the tic
-// commands built from them, merged and packed, and the tic count.
+// commands built from them, merged and packed, the tic count and the
+// thinkers run each tic.
 #include "ex_local.h"
 
 #include <algorithm>
@@ -82,4 +83,5 @@ void *Ex_UnpackCommands(void *message)
 void Ex_RunTic(void)
 {
     explorerTics++;
+    engine.runThinkers();
 }

@@ -9,6 +9,9 @@
 #include "core/w_wad.h"
 #include "defs/def_main.h"
 #include "defs/def_tables.h"
+#include "map/p_blockmap.h"
+#include "map/p_maps.h"
+#include "map/p_think.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,10 +94,51 @@ void QX_FillEngineLinks(EngineLinks *links)
     links->states = &stateTable.items;
     links->spriteNames = &spriteNameTable;
     links->texts = &textTable;
-    // validCount, the sight slopes, the thinker list, the map element arrays
-    // and counts, the blockmap, the reject matrix and the polyobjects are
-    // filled in here once they exist.
+    // The sight slopes are filled in here once they exist.
+    links->validCount = &validCount;
+    links->thinkerCap = &thinkerCap;
+    links->numVertexes = &mapArrays[MAP_VERTEXES].count;
+    links->numSegs = &mapArrays[MAP_SEGS].count;
+    links->numSectors = &mapArrays[MAP_SECTORS].count;
+    links->numSubsectors = &mapArrays[MAP_SUBSECTORS].count;
+    links->numNodes = &mapArrays[MAP_NODES].count;
+    links->numLines = &mapArrays[MAP_LINES].count;
+    links->numSides = &mapArrays[MAP_SIDES].count;
+    links->vertexes = (struct Vertex **)&mapArrays[MAP_VERTEXES].base;
+    links->segs = (struct Seg **)&mapArrays[MAP_SEGS].base;
+    links->sectors = (struct Sector **)&mapArrays[MAP_SECTORS].base;
+    links->subsectors = (struct Subsector **)&mapArrays[MAP_SUBSECTORS].base;
+    links->nodes = (struct Node **)&mapArrays[MAP_NODES].base;
+    links->lines = (struct Line **)&mapArrays[MAP_LINES].base;
+    links->sides = (struct Side **)&mapArrays[MAP_SIDES].base;
+    links->blockmapLump = &blockmapLump;
+    links->blockmap = &blockmap;
+    links->blockmapWidth = &blockmapWidth;
+    links->blockmapHeight = &blockmapHeight;
+    links->blockmapOriginX = &blockmapOriginX;
+    links->blockmapOriginY = &blockmapOriginY;
+    links->rejectMatrix = &rejectMatrix;
+    links->polyBlockmap = &polyBlockmap;
+    links->polyobjs = (struct Polyobj **)&mapArrays[MAP_POLYOBJS].base;
+    links->numPolyobjs = &mapArrays[MAP_POLYOBJS].count;
 }
+
+// The game's record sizes in MapElementKind order, each with the engine part
+// that its records begin with.
+struct ElementSize {
+    const char *name;
+    int32_t GameLinks::*declared;
+    int32_t enginePart;
+};
+
+#define ELEMENT_SIZE(field, part) {#field, &GameLinks::field, (int32_t)sizeof(part)}
+
+static const ElementSize elementSizes[NUM_MAP_ELEMENT_KINDS] = {
+    ELEMENT_SIZE(vertexSize, Vertex),       ELEMENT_SIZE(segSize, Seg),
+    ELEMENT_SIZE(sectorSize, Sector),       ELEMENT_SIZE(subsectorSize, Subsector),
+    ELEMENT_SIZE(nodeSize, Node),           ELEMENT_SIZE(lineSize, Line),
+    ELEMENT_SIZE(sideSize, Side),           ELEMENT_SIZE(polyobjSize, Polyobj),
+};
 
 int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI)
 {
@@ -102,7 +146,7 @@ int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI)
     std::memset(&gameLinks, 0, sizeof(gameLinks));
     const GameLinks *theirs = getGameAPI ? getGameAPI(&engineLinks) : nullptr;
     if (!theirs)
-        return 0;
+        return LINKS_NO_RECORD;
     size_t copied = std::min<size_t>(theirs->size, sizeof(gameLinks));
     std::memcpy(&gameLinks, theirs, copied);
     // A size that ends inside a slot would leave half an address there.
@@ -110,7 +154,22 @@ int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI)
         if (slot.offset + slot.width > copied)
             std::memset(reinterpret_cast<unsigned char *>(&gameLinks) + slot.offset, 0, slot.width);
     }
-    return 1;
+    int32_t sizes[NUM_MAP_ELEMENT_KINDS];
+    for (int32_t kind = 0; kind < NUM_MAP_ELEMENT_KINDS; kind++)
+        sizes[kind] = gameLinks.*elementSizes[kind].declared;
+    return P_SetMapElementSizes(sizes) ? LINKS_TAKEN : LINKS_SMALL_RECORDS;
+}
+
+const char *QX_SmallRecordSize(int32_t *declared, int32_t *enginePart)
+{
+    for (const ElementSize &size : elementSizes) {
+        if (gameLinks.*size.declared >= size.enginePart)
+            continue;
+        *declared = gameLinks.*size.declared;
+        *enginePart = size.enginePart;
+        return size.name;
+    }
+    return nullptr;
 }
 
 const char *QX_MissingGameFunction(void)
@@ -119,8 +178,6 @@ const char *QX_MissingGameFunction(void)
         if (slot.required && QX_SlotIsNull(slot))
             return slot.name;
     }
-    // The element sizes are checked against the engine parts of the map
-    // records here once those records exist.
     return nullptr;
 }
 

@@ -22,10 +22,24 @@ extern char skyFlatName[SKY_FLAT_NAME_LENGTH + 1];
 // Zero-fills the record and sets its size, version and addresses.
 void QX_FillEngineLinks(EngineLinks *links);
 
+// What QX_ExchangeLinks found.
+enum LinksExchange {
+    LINKS_NO_RECORD = 0,     // the game gave no record: every slot is null
+    LINKS_TAKEN = 1,         // the record is kept and its element sizes taken
+    LINKS_SMALL_RECORDS = 2  // the record is kept, but a map record size is
+                             // below its engine part: no size was taken
+};
+
 // Fills engineLinks, calls the game's entry point with it and keeps the
 // first size bytes of the returned record in gameLinks (whole slots only;
-// the rest stays null). 0 when the game gave no record: every slot is null.
+// the rest stays null); then hands the game's eight map record sizes to
+// P_SetMapElementSizes. Returns a LinksExchange.
 int32_t QX_ExchangeLinks(GetGameAPIFunc getGameAPI);
+
+// The name of the first map record size slot of gameLinks that is smaller
+// than the engine part of its kind, with that size and the part's; null
+// when every size holds its part.
+const char *QX_SmallRecordSize(int32_t *declared, int32_t *enginePart);
 
 // The name of the first slot that the engine calls without a null test and
 // the game left null; null when every one is there.

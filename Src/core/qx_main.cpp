@@ -353,8 +353,14 @@ int32_t InitGameDLL(void)
                       why ? why : "null");
         return 0;
     }
-    if (!QX_ExchangeLinks(reinterpret_cast<GetGameAPIFunc>(entry))) {
+    if (QX_ExchangeLinks(reinterpret_cast<GetGameAPIFunc>(entry)) == LINKS_NO_RECORD) {
         QX_MessageBox(1, "InitGameDLL: GetGameAPI of %s gave no record.\n", name);
+        return 0;
+    }
+    int32_t declared = 0, enginePart = 0;
+    if (const char *small = QX_SmallRecordSize(&declared, &enginePart)) {
+        QX_MessageBox(1, "InitGameDLL: The game %s declares a %s of %i bytes, less than the "
+                      "engine's part of %i.\n", name, small, declared, enginePart);
         return 0;
     }
     if (const char *missing = QX_MissingGameFunction()) {

@@ -9,7 +9,7 @@
 #include "core/fs_vmap.h"
 #include "core/qx_game.h"
 #include "core/w_wad.h"
-#include "fixtures/freedoom_data.h"
+#include "fixtures/freedoom.h"
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
@@ -283,7 +283,7 @@ uint32_t Identification(const std::vector<WadEntryRead> &entries)
 TEST_F(DataCommands, ListFilesShowsTheStartupAndTheLoadedFiles)
 {
     std::string iwad, pwad;
-    if (!FreedoomWad("freedoom2.wad", iwad) || !FreedoomWad("freedm.wad", pwad))
+    if (!Freedoom_Path("freedoom2.wad", iwad) || !Freedoom_Path("freedm.wad", pwad))
         GTEST_SKIP() << "no Freedoom data (Scripts/fetch-freedoom.sh)";
     std::string id;
     std::vector<WadEntryRead> entries;
@@ -362,7 +362,7 @@ TEST_F(DataCommands, DumpWritesTheLumpIntoTheCurrentDirectory)
 TEST_F(DataCommands, DirListsRealAndVirtualFiles)
 {
     std::string iwad;
-    if (!FreedoomWad("freedoom2.wad", iwad))
+    if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no Freedoom data (Scripts/fetch-freedoom.sh)";
     // The Freedoom folder under the base directory, with a lump put there.
     std::filesystem::create_directory_symlink(QX_FREEDOOM_DIR, base.File("freedoom"));

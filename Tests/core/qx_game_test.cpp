@@ -6,6 +6,9 @@
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
+#include "map/p_blockmap.h"
+#include "map/p_maps.h"
+#include "map/p_think.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +68,15 @@ FullRecord MakeFullRecord(uint32_t size)
     g.mobjThinker = nullptr;
     g.mobjFriction = nullptr;
     g.ticCommandSize = 12;
-    g.vertexSize = g.segSize = g.sectorSize = g.subsectorSize = 40;
-    g.nodeSize = g.lineSize = g.sideSize = g.polyobjSize = 40;
+    // Each record holds the engine part and some of the game's own.
+    g.vertexSize = sizeof(Vertex) + 8;
+    g.segSize = sizeof(Seg) + 8;
+    g.sectorSize = sizeof(Sector) + 16;
+    g.subsectorSize = sizeof(Subsector) + 8;
+    g.nodeSize = sizeof(Node) + 4;
+    g.lineSize = sizeof(Line) + 8;
+    g.sideSize = sizeof(Side) + 24;
+    g.polyobjSize = sizeof(Polyobj);
     return record;
 }
 
@@ -96,17 +106,135 @@ bool BytesAreZero(const void *start, size_t count)
 
 class GameLinksTest : public testing::Test {
 protected:
-    void TearDown() override { std::memset(&gameLinks, 0, sizeof(gameLinks)); }
+    void TearDown() override
+    {
+        std::memset(&gameLinks, 0, sizeof(gameLinks));
+        for (MapElementArray &array : mapArrays)
+            array = {};
+    }
 };
 
 TEST_F(GameLinksTest, TheGameGetsTheEngineRecord)
 {
     returned = MakeFullRecord(sizeof(GameLinks));
-    EXPECT_EQ(QX_ExchangeLinks(ReturnRecord), 1);
+    EXPECT_EQ(QX_ExchangeLinks(ReturnRecord), LINKS_TAKEN);
     ASSERT_EQ(passedLinks, &engineLinks);
     EXPECT_EQ(engineLinks.size, (int32_t)sizeof(EngineLinks));
     EXPECT_EQ(engineLinks.version, ENGINE_VERSION_NUMBER);
     EXPECT_EQ(engineLinks.version, 10801);
+}
+
+TEST_F(GameLinksTest, TheEngineRecordPointsAtTheMapVariables)
+{
+    returned = MakeFullRecord(sizeof(GameLinks));
+    QX_ExchangeLinks(ReturnRecord);
+    const EngineLinks &e = engineLinks;
+    EXPECT_EQ(e.validCount, &validCount);
+    EXPECT_EQ(e.thinkerCap, &thinkerCap);
+    EXPECT_EQ(e.blockmapLump, &blockmapLump);
+    EXPECT_EQ(e.blockmap, &blockmap);
+    EXPECT_EQ(e.blockmapWidth, &blockmapWidth);
+    EXPECT_EQ(e.blockmapHeight, &blockmapHeight);
+    EXPECT_EQ(e.blockmapOriginX, &blockmapOriginX);
+    EXPECT_EQ(e.blockmapOriginY, &blockmapOriginY);
+    EXPECT_EQ(e.rejectMatrix, &rejectMatrix);
+    EXPECT_EQ(e.polyBlockmap, &polyBlockmap);
+
+    struct ArrayLink {
+        MapElementKind kind;
+        const int32_t *count;
+        const void *array;
+    };
+    const ArrayLink arrays[] = {
+        {MAP_VERTEXES, e.numVertexes, e.vertexes},
+        {MAP_SEGS, e.numSegs, e.segs},
+        {MAP_SECTORS, e.numSectors, e.sectors},
+        {MAP_SUBSECTORS, e.numSubsectors, e.subsectors},
+        {MAP_NODES, e.numNodes, e.nodes},
+        {MAP_LINES, e.numLines, e.lines},
+        {MAP_SIDES, e.numSides, e.sides},
+        {MAP_POLYOBJS, e.numPolyobjs, e.polyobjs},
+    };
+    for (const ArrayLink &link : arrays) {
+        EXPECT_EQ(link.count, &mapArrays[link.kind].count) << link.kind;
+        EXPECT_EQ(link.array, &mapArrays[link.kind].base) << link.kind;
+    }
+}
+
+TEST_F(GameLinksTest, AMapPublishedThroughTheLinksIsSteppedByTheGameSizes)
+{
+    returned = MakeFullRecord(sizeof(GameLinks));
+    ASSERT_EQ(QX_ExchangeLinks(ReturnRecord), LINKS_TAKEN);
+    struct GameSector {
+        Sector engine;
+        int64_t game[2];
+    };
+    static_assert(sizeof(GameSector) == sizeof(Sector) + 16, "the declared sector size");
+    GameSector sectors[3] = {};
+    for (int32_t i = 0; i < 3; i++)
+        sectors[i].engine.lightLevel = (int16_t)(100 + i);
+    *engineLinks.sectors = &sectors[0].engine;
+    *engineLinks.numSectors = 3;
+    ASSERT_EQ(P_MapCount(MAP_SECTORS), 3);
+    EXPECT_EQ(P_Sector(2), &sectors[2].engine);
+    EXPECT_EQ(P_Sector(2)->lightLevel, 102);
+    EXPECT_EQ(P_MapElementIndex(MAP_SECTORS, &sectors[1]), 1);
+}
+
+TEST_F(GameLinksTest, MapRecordsSmallerThanTheEnginePartsAreRefused)
+{
+    struct Case {
+        const char *name;
+        int32_t GameLinks::*size;
+        int32_t enginePart;
+    };
+    const Case cases[] = {
+        {"vertexSize", &GameLinks::vertexSize, sizeof(Vertex)},
+        {"segSize", &GameLinks::segSize, sizeof(Seg)},
+        {"sectorSize", &GameLinks::sectorSize, sizeof(Sector)},
+        {"subsectorSize", &GameLinks::subsectorSize, sizeof(Subsector)},
+        {"nodeSize", &GameLinks::nodeSize, sizeof(Node)},
+        {"lineSize", &GameLinks::lineSize, sizeof(Line)},
+        {"sideSize", &GameLinks::sideSize, sizeof(Side)},
+        {"polyobjSize", &GameLinks::polyobjSize, sizeof(Polyobj)},
+    };
+    for (const Case &c : cases) {
+        // Exactly the engine part is enough.
+        returned = MakeFullRecord(sizeof(GameLinks));
+        returned.links.*c.size = c.enginePart;
+        EXPECT_EQ(QX_ExchangeLinks(ReturnRecord), LINKS_TAKEN) << c.name;
+        int32_t declared = -1, part = -1;
+        EXPECT_EQ(QX_SmallRecordSize(&declared, &part), nullptr) << c.name;
+
+        // One byte less refuses them all: the sizes taken before stay.
+        const int32_t takenSector = mapArrays[MAP_SECTORS].size;
+        returned.links.*c.size = c.enginePart - 1;
+        EXPECT_EQ(QX_ExchangeLinks(ReturnRecord), LINKS_SMALL_RECORDS) << c.name;
+        EXPECT_EQ(mapArrays[MAP_SECTORS].size, takenSector) << c.name;
+        EXPECT_STREQ(QX_SmallRecordSize(&declared, &part), c.name);
+        EXPECT_EQ(declared, c.enginePart - 1) << c.name;
+        EXPECT_EQ(part, c.enginePart) << c.name;
+        EXPECT_EQ(gameLinks.runTic, GameNothing) << c.name;  // the record itself is kept
+    }
+}
+
+TEST_F(GameLinksTest, TheSizesTakenAreTheDeclaredOnes)
+{
+    returned = MakeFullRecord(sizeof(GameLinks));
+    ASSERT_EQ(QX_ExchangeLinks(ReturnRecord), LINKS_TAKEN);
+    const GameLinks &g = returned.links;
+    const int32_t declared[NUM_MAP_ELEMENT_KINDS] = {
+        g.vertexSize, g.segSize, g.sectorSize, g.subsectorSize,
+        g.nodeSize,   g.lineSize, g.sideSize,  g.polyobjSize};
+    for (int32_t kind = 0; kind < NUM_MAP_ELEMENT_KINDS; kind++)
+        EXPECT_EQ(mapArrays[kind].size, declared[kind]) << kind;
+
+    // A record that ends before the sizes declares none.
+    returned = MakeFullRecord(offsetof(GameLinks, vertexSize));
+    EXPECT_EQ(QX_ExchangeLinks(ReturnRecord), LINKS_SMALL_RECORDS);
+    int32_t size = -1, part = -1;
+    EXPECT_STREQ(QX_SmallRecordSize(&size, &part), "vertexSize");
+    EXPECT_EQ(size, 0);
 }
 
 struct SizeCase {

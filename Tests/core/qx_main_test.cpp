@@ -219,6 +219,7 @@ TEST_F(GameLoading, EveryFailureHasItsTextAndMakesNoWindow)
 {
     const std::string noEntry = Recording("rec_noentry.so");
     const std::string noTic = Recording("rec_noruntic.so");
+    const std::string smallSector = Recording("rec_smallsector.so");
     struct Case {
         std::vector<std::string> options;
         std::vector<std::string> texts;
@@ -233,6 +234,9 @@ TEST_F(GameLoading, EveryFailureHasItsTextAndMakesNoWindow)
          {"InitGameDLL: Failed to get proc address of GetGameAPI (",
           "undefined symbol: GetGameAPI"}},
         {{"-game", noTic}, {"InitGameDLL: The game " + noTic + " does not fill runTic.\n"}},
+        {{"-game", smallSector},
+         {"InitGameDLL: The game " + smallSector + " declares a sectorSize of 40 bytes, less "
+          "than the engine's part of " + std::to_string(sizeof(Sector)) + ".\n"}},
     };
     for (const Case &c : cases) {
         std::string text = FailingStart(c.options);

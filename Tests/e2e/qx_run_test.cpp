@@ -1,9 +1,10 @@
 // Whole-program runs of the built engine with the stand-in game: a headless
 // dedicated server that quits by itself, leaves its config file and never
-// touches the rendering library, a custom config file, a run in an
-// offscreen window with the renderer plug-in, the lump directory dump, and a
-// start without a game. Standard input is /dev/null, as in CI.
-#include "fixtures/freedoom_data.h"
+// touches the rendering library, a custom config file, a map started from the
+// command line, a run in an offscreen window with the renderer plug-in, the
+// lump directory dump, and a start without a game. Standard input is
+// /dev/null, as in CI.
+#include "fixtures/freedoom.h"
 #include "fixtures/qrl_frame.h"
 #include "fixtures/wad_builder.h"
 
@@ -102,16 +103,26 @@ EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &a
     return run;
 }
 
+// The arguments of a dedicated run of the stand-in game on the IWAD, with its
+// message log in the user directory and the -command lines.
+std::vector<std::string> DedicatedRun(const std::string &iwad, const TempDir &user,
+                                      const std::vector<std::string> &commands)
+{
+    std::vector<std::string> arguments = {"-game",    "explorer.so", "-dedicated", "-userdir",
+                                          user.path, "-iwad",       iwad,         "-command"};
+    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    return arguments;
+}
+
 TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
 {
     std::string iwad;
-    if (!FreedoomWad("freedoom2.wad", iwad))
+    if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
     // The variable shows the game's tic count just before the quit runs.
     EngineResult run = RunEngine(
-        work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad", iwad,
-                    "-command", "bind k \"echo k\"", "after 70 explorer-tics", "after 70 quit!"});
+        work.path, DedicatedRun(iwad, user, {"bind k \"echo k\"", "after 70 explorer-tics", "after 70 quit!"}));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GE(run.seconds, 2.0);  // 70 tics at 35 per second cannot take less
 
@@ -140,7 +151,7 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
 TEST(EngineRun, ACustomConfigFileIsReadAndRewrittenAtQuit)
 {
     std::string iwad;
-    if (!FreedoomWad("freedoom2.wad", iwad))
+    if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
     Wad_WriteText(user.File("custom.cfg"), "con-alpha 33\nalias hello \"echo Hi there\"\n");
@@ -156,6 +167,23 @@ TEST(EngineRun, ACustomConfigFileIsReadAndRewrittenAtQuit)
     EXPECT_NE(config.find("\ncon-alpha 33\n"), std::string::npos) << config;
     EXPECT_NE(config.find("\nalias \"hello\" \"echo Hi there\"\n"), std::string::npos) << config;
     EXPECT_FALSE(std::filesystem::exists(user.File("Quellmar.cfg")));  // left alone
+}
+
+TEST(EngineRun, TheStandInGameStartsAMapFromTheCommandLine)
+{
+    std::string iwad;
+    if (!Freedoom_Path("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    TempDir work, user;
+    EngineResult run =
+        RunEngine(work.path, DedicatedRun(iwad, user, {"explorer-map MAP01", "after 35 quit!"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string log = ReadFile(user.File("Quellmar.out"));
+    for (const char *line : {"explorer-map: MAP01: 1008 vertexes, 1069 lines, 198 sectors, "
+                             "162 things.\n",
+                             "explorer-map: The player starts at (-192, -160) as map object 1.\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\nin: " << log;
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
 }
 
 TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
@@ -190,7 +218,7 @@ TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
 TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
 {
     std::string iwad, why;
-    if (!FreedoomWad("freedoom2.wad", iwad))
+    if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     if (!QrlFrame_OpenWindow(why))
         GTEST_SKIP() << why;
@@ -221,7 +249,7 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
 TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
 {
     std::string iwad;
-    if (!FreedoomWad("freedoom2.wad", iwad))
+    if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     std::string id;
     std::vector<WadEntryRead> entries;

@@ -86,7 +86,7 @@ TEST(TextConsoleRun, InATerminalTheScreenHasTheCommandRowAndTheModeComesBack)
     Wad_WriteText(script, "cd '" + work.path + "' && " + ServerCommand(work, 70) +
                               "\necho \"ENGINE ENDED $?\"\nstty -a | tr ' ' '\\n' | "
                               "grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '\n"
-                              "echo\nsleep 60\n");
+                              "echo\necho MODE SHOWN\nsleep 60\n");
     std::string start = "tmux new-session -d -x 100 -y 20 -s " + session + " 'sh " + script + "'";
     ASSERT_EQ(std::system(start.c_str()), 0);
 
@@ -104,7 +104,7 @@ TEST(TextConsoleRun, InATerminalTheScreenHasTheCommandRowAndTheModeComesBack)
         << running;
     EXPECT_EQ(commandRow.substr(0, 1), ">") << running;
 
-    std::string ended = PaneWhenShown(session, "ENGINE ENDED");
+    std::string ended = PaneWhenShown(session, "MODE SHOWN");
     std::system(("tmux kill-session -t " + session).c_str());
     EXPECT_NE(ended.find("ENGINE ENDED 0"), std::string::npos) << ended;
     EXPECT_NE(ended.find("icanon echo"), std::string::npos) << ended;

@@ -1,0 +1,208 @@
+// The explorer's current map: a map of the loaded data found by name, its
+// lumps read into the game's records and published to the engine, the
+// blockmap and the reject matrix loaded through the engine, and the player
+// spawned at player start 1. The console command `explorer-map`.
+#include "ex_local.h"
+#include "ex_mapread.h"
+
+#include <strings.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#define EX_TAG_MAP 50       // the zone's tag of map data
+#define EX_PLAYER_START 1   // the thing type of player start 1
+#define EX_PLAYER_RADIUS (16 * FRACUNIT)
+#define EX_PLAYER_HEIGHT (56 * FRACUNIT)
+#define EX_VIEW_HEIGHT (41 * FRACUNIT)
+
+static ExplorerMap currentMap;
+
+//===========================================================================
+// The lumps
+//===========================================================================
+
+// The lump numbers of the map's lumps: those after its marker, each with the
+// name it must have.
+static int32_t Ex_FindMapLumps(const char *name, int32_t numbers[EX_MAP_LUMPS])
+{
+    int32_t marker = engine.checkNumForName(name);
+    if (marker < 0) {
+        engine.message("explorer-map: There is no map %s.\n", name);
+        return 0;
+    }
+    for (int32_t i = 0; i < EX_MAP_LUMPS; i++) {
+        numbers[i] = marker + 1 + i;
+        const LumpInfo *info = engine.getLumpInfo(numbers[i]);
+        if (!info || strcasecmp(info->name, exMapLumpNames[i])) {
+            engine.message("explorer-map: %s: lump %i after the marker is %s, not %s.\n", name,
+                           i + 1, info ? info->name : "missing", exMapLumpNames[i]);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// The bytes of the lumps the game reads; REJECT and BLOCKMAP are left to
+// the engine.
+static void Ex_ReadLumps(const int32_t numbers[EX_MAP_LUMPS],
+                         std::vector<uint8_t> bytes[EX_MAP_LUMPS],
+                         ExLumpSpan spans[EX_MAP_LUMPS])
+{
+    for (int32_t i = 0; i < EX_MAP_LUMPS; i++) {
+        spans[i] = {nullptr, 0};
+        if (i == EXL_REJECT || i == EXL_BLOCKMAP)
+            continue;
+        bytes[i].resize((size_t)engine.lumpLength(numbers[i]));
+        if (!bytes[i].empty())
+            engine.readLump(numbers[i], bytes[i].data());
+        spans[i] = {bytes[i].data(), bytes[i].size()};
+    }
+}
+
+//===========================================================================
+// The map in the engine
+//===========================================================================
+
+template <typename Engine, typename Record>
+static void Ex_Publish(int32_t *count, Engine **array, std::vector<Record> &records)
+{
+    *count = (int32_t)records.size();
+    *array = records.empty() ? nullptr : &records[0].engine;
+}
+
+// The counts and arrays through the addresses of EngineLinks.
+static void Ex_PublishMap(ExplorerMap &map)
+{
+    EngineLinks *links = engine.links;
+    Ex_Publish(links->numVertexes, links->vertexes, map.vertexes);
+    Ex_Publish(links->numSegs, links->segs, map.segs);
+    Ex_Publish(links->numSectors, links->sectors, map.sectors);
+    Ex_Publish(links->numSubsectors, links->subsectors, map.subsectors);
+    Ex_Publish(links->numNodes, links->nodes, map.nodes);
+    Ex_Publish(links->numLines, links->lines, map.lines);
+    Ex_Publish(links->numSides, links->sides, map.sides);
+    *links->numPolyobjs = 0;
+    *links->polyobjs = nullptr;
+}
+
+// Forgets the current map: its thinkers, its records and the map data of
+// the zone.
+static void Ex_ClearMap(void)
+{
+    engine.initThinkers();
+    engine.getPlayer(0)->mobj = nullptr;
+    currentMap = ExplorerMap{};
+    Ex_PublishMap(currentMap);
+    engine.freeTags(EX_TAG_MAP, EX_TAG_MAP);
+}
+
+//===========================================================================
+// The player
+//===========================================================================
+
+// The last one, as each player 1 start replaces the one before.
+static const ExThing *Ex_PlayerStart(const ExplorerMap &map)
+{
+    const ExThing *start = nullptr;
+    for (const ExThing &thing : map.things) {
+        if (thing.type == EX_PLAYER_START)
+            start = &thing;
+    }
+    return start;
+}
+
+static BinAngle Ex_DegreesToAngle(int16_t degrees)
+{
+    int64_t turn = ((int64_t)degrees % 360 + 360) % 360;
+    return (BinAngle)((turn << 32) / 360);
+}
+
+// Player 0's map object at the start, on the floor of the sector there.
+static Mobj *Ex_SpawnPlayer(const ExThing &start)
+{
+    ExMobj *record = (ExMobj *)engine.calloc(sizeof(ExMobj), EX_TAG_MAP, nullptr);
+    Mobj &mobj = record->engine;
+    mobj.x = start.x * FRACUNIT;
+    mobj.y = start.y * FRACUNIT;
+    mobj.angle = Ex_DegreesToAngle(start.angle);
+    mobj.subsector = engine.subsectorAtPoint(mobj.x, mobj.y);
+    const Sector *sector = mobj.subsector->sector;
+    mobj.z = mobj.floorZ = sector->floorHeight;
+    mobj.ceilingZ = sector->ceilingHeight;
+    mobj.radius = EX_PLAYER_RADIUS;
+    mobj.height = EX_PLAYER_HEIGHT;
+    mobj.flags = MF_SOLID;
+    mobj.thinker.function = Ex_MobjThinker;
+    engine.addThinker(&mobj.thinker);
+    Player *player = engine.getPlayer(0);
+    player->mobj = &mobj;
+    player->viewZ = mobj.z + EX_VIEW_HEIGHT;
+    mobj.player = player;
+    return &mobj;
+}
+
+void Ex_MobjThinker(Thinker *thinker)
+{
+    ((ExMobj *)thinker)->age++;
+}
+
+//===========================================================================
+// Loading
+//===========================================================================
+
+static void Ex_StartPlayer(const char *name)
+{
+    const ExplorerMap &map = currentMap;
+    engine.message("explorer-map: %s: %zu vertexes, %zu lines, %zu sectors, %zu things.\n", name,
+                   map.vertexes.size(), map.lines.size(), map.sectors.size(), map.things.size());
+    const ExThing *start = Ex_PlayerStart(map);
+    if (!start) {
+        engine.message("explorer-map: %s has no player 1 start; nobody is spawned.\n", name);
+        return;
+    }
+    const Mobj *mobj = Ex_SpawnPlayer(*start);
+    engine.message("explorer-map: The player starts at (%i, %i) as map object %i.\n",
+                   start->x, start->y, mobj->thinker.id);
+}
+
+int32_t Ex_LoadMap(const char *name)
+{
+    int32_t numbers[EX_MAP_LUMPS];
+    if (!Ex_FindMapLumps(name, numbers))
+        return 0;
+    std::vector<uint8_t> bytes[EX_MAP_LUMPS];
+    ExLumpSpan spans[EX_MAP_LUMPS];
+    Ex_ReadLumps(numbers, bytes, spans);
+    ExplorerMap map;
+    std::string error;
+    if (!Ex_ReadMap(spans, &map, &error)) {
+        engine.message("explorer-map: %s is refused: %s.\n", name, error.c_str());
+        return 0;
+    }
+    Ex_ClearMap();
+    currentMap = std::move(map);
+    Ex_PublishMap(currentMap);
+    engine.loadBlockMap(numbers[EXL_BLOCKMAP]);
+    engine.loadReject(numbers[EXL_REJECT]);
+    Ex_StartPlayer(name);
+    return 1;
+}
+
+static int32_t Ex_MapCommand(int32_t argc, char **argv)
+{
+    if (argc != 2) {
+        engine.message("Usage: %s (map)\n", argv[0]);
+        return 0;
+    }
+    return Ex_LoadMap(argv[1]);
+}
+
+static const CCmd mapCommand = {"explorer-map", Ex_MapCommand,
+                                "Starts a map of the loaded data, as MAP01 or E1M1."};
+
+void Ex_RegisterMapCommand(void)
+{
+    engine.addCommand(&mapCommand);
+}

@@ -1,0 +1,45 @@
+// Helpers of the explorer tests: the stand-in game loaded into the test
+// program as the engine loads it, and console commands run with their
+// printed text kept.
+#ifndef EX_TESTGAME_H
+#define EX_TESTGAME_H
+
+#include "console/con_capture.h"
+#include "console/con_var.h"
+#include "core/fs_dir.h"
+#include "core/m_args.h"
+#include "core/qx_game.h"
+#include "core/qx_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Loads explorer.so from the base directory and exchanges the links; its
+// early start (which registers its commands) runs once per program.
+inline void Ex_LoadTestGame(void)
+{
+    ASSERT_TRUE(Dir_OfFile(QX_BASE_DIR "/quellmar", &exeDir));
+    const char *argv[] = {"quellmar", "-game", "explorer.so"};
+    Arg_Startup(3, argv);
+    testing::internal::CaptureStderr();
+    int32_t loaded = InitGameDLL();
+    std::string why = testing::internal::GetCapturedStderr();
+    Arg_FreeAll();
+    ASSERT_EQ(loaded, 1) << why;
+    if (!Con_GetCommand("explorer-map"))
+        gameLinks.startEarly();
+}
+
+// Runs a console command; its result, with what it printed in text.
+inline int32_t Ex_Run(const std::string &command, std::string *text)
+{
+    Con_ClearBuffer();
+    testing::internal::CaptureStdout();
+    int32_t result = Con_Execute(command.c_str(), 0);
+    testing::internal::GetCapturedStdout();
+    *text = TakeConsoleText();
+    return result;
+}
+
+#endif
