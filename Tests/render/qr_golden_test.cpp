@@ -350,7 +350,7 @@ TEST_F(QrGolden, PerspectiveWithDepthCullingAndFog)
 
     // Ten strips and four quads (the culled one counts: it was drawn).
     EXPECT_EQ(EndScene(), 10 * 2 + 4 * 2);
-    Golden_Expect(GOLDEN_DIR, "perspective", QrlFrame_Image());
+    Golden_Expect(GOLDEN_DIR, "depth", QrlFrame_Image());
     qrl.QR_DeleteTextures(1, &floor);
 }
 
