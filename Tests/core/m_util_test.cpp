@@ -5,6 +5,8 @@
 #include "Platform/plat_packstream.h"
 #include "core/z_zone.h"
 
+#include "fixtures/wad_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -192,8 +194,6 @@ class UtilFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = testing::TempDir() + "qx_util_XXXXXX";
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
         testing::internal::CaptureStdout();
         Z_Init(1 << 20);
         testing::internal::GetCapturedStdout();
@@ -203,9 +203,8 @@ protected:
         testing::internal::CaptureStdout();
         Z_Shutdown();
         testing::internal::GetCapturedStdout();
-        std::filesystem::remove_all(dir);
     }
-    std::string Path(const char *name) const { return dir + "/" + name; }
+    std::string Path(const char *name) const { return temp.File(name); }
     void WritePlain(const char *name, const std::string &text) const
     {
         std::ofstream(Path(name), std::ios::binary) << text;
@@ -224,10 +223,10 @@ protected:
     }
     size_t FilesInDir() const
     {
-        return (size_t)std::distance(std::filesystem::directory_iterator(dir),
+        return (size_t)std::distance(std::filesystem::directory_iterator(temp.path),
                                      std::filesystem::directory_iterator());
     }
-    std::string dir;
+    TempDir temp;
 };
 
 std::string HeapRead(const std::string &path)
@@ -290,7 +289,7 @@ TEST_F(UtilFiles, UnreadableFilesAreFatal)
                 "Couldn't read file .*missing");
     EXPECT_EXIT(Util_ReadFileZone(Path("cut").c_str(), &data), testing::ExitedWithCode(1),
                 "Couldn't read file .*cut");
-    EXPECT_EXIT(Util_ReadFileHeap(dir.c_str(), &data), testing::ExitedWithCode(1),
+    EXPECT_EXIT(Util_ReadFileHeap(temp.path.c_str(), &data), testing::ExitedWithCode(1),
                 "Couldn't read file");
 }
 

@@ -2,6 +2,8 @@
 // and clean failures on truncated, corrupt and unwritable streams.
 #include "Platform/plat_packstream.h"
 
+#include "fixtures/wad_builder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -21,14 +23,8 @@ typedef std::vector<uint8_t> Bytes;
 
 class PackStream : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = testing::TempDir() + "qx_pack_XXXXXX";
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string Path(const char *name) const { return dir + "/" + name; }
-    std::string dir;
+    std::string Path(const char *name) const { return temp.File(name); }
+    TempDir temp;
 };
 
 Bytes RandomBytes(size_t size)

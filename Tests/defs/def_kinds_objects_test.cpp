@@ -3,7 +3,7 @@
 // a field; copies; the sub-model limit; "-" taken from the previous model.
 #include "defs/def_kinds_objects.h"
 
-#include "console/con_capture.h"
+#include "defs/def_kinds_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ std::string Format(const T (&values)[N])
     return text;
 }
 
-struct FieldCheck {
+struct RecordCheck {
     const char *name;
     std::string (*actual)(const DefinitionDatabase &db);
     std::string expected;
@@ -75,42 +75,17 @@ struct FieldCheck {
 // The fixture
 //
 
-class ObjectKindsTest : public testing::Test {
+class ObjectKindsTest : public KindsTest {
 protected:
-    DefinitionDatabase db;
-
-    void SetUp() override
-    {
-        Con_SetInitialized();
-        TakeConsoleText();
-        QEF_Init(&db);
-        qefFlagDatabase = &db;
-    }
-    void TearDown() override
-    {
-        qefFlagDatabase = nullptr;
-        QEF_Destroy(&db);
-        TakeConsoleText();
-        EXPECT_EQ(QEF_CurrentReader(), nullptr);
-    }
-
     int32_t Read(const char *text, const char *name = "objects.qef")
     {
         return QEF_ReadData(&db, text, name);
     }
 
-    void Reset()
-    {
-        QEF_Destroy(&db);
-        QEF_Init(&db);
-    }
-
-    int32_t Count(DefinitionKind kind) const { return db.counts[kind].count; }
-
     template <size_t N>
-    void ExpectFields(const FieldCheck (&checks)[N])
+    void ExpectFields(const RecordCheck (&checks)[N])
     {
-        for (const FieldCheck &check : checks)
+        for (const RecordCheck &check : checks)
             EXPECT_EQ(check.actual(db), check.expected) << check.name;
     }
 };
@@ -185,7 +160,7 @@ Sound {
 Music { ID = "e1m1"  Lump = "D_E1M1"  Ext = "Music/e1m1.ogg"  CD track = 2 }
 )";
 
-const FieldCheck allKindsChecks[] = {
+const RecordCheck allKindsChecks[] = {
     CHECK(flags, 3, value, 2147483648u),
 
     CHECK(things, 0, id, "IMP"),
@@ -322,7 +297,7 @@ TEST_F(ObjectKindsTest, VersionFiveText)
                    "Light { Color { 1 2 3 }; Size = 4; };"),
               1)
         << qefError;
-    const FieldCheck checks[] = {
+    const RecordCheck checks[] = {
         CHECK(models, 0, scale, "2 2 2"),
         CHECK(models, 0, sub[0].selSkins, "4 0 0 0 0 0 0 0"),
         CHECK(lights, 0, size, 4),
@@ -336,7 +311,7 @@ TEST_F(ObjectKindsTest, VersionFiveText)
 
 struct LastLabelCase {
     const char *text;
-    FieldCheck check;
+    RecordCheck check;
 };
 
 const LastLabelCase lastLabelCases[] = {
@@ -391,7 +366,7 @@ TEST_F(ObjectKindsTest, CopiedLightKeepsWhatItDoesNotSet)
               1)
         << qefError;
     ASSERT_EQ(Count(DK_LIGHTS), 2);
-    const FieldCheck checks[] = {
+    const RecordCheck checks[] = {
         CHECK(lights, 1, state, "S"),           CHECK(lights, 1, uniqueMapId, "MAP01"),
         CHECK(lights, 1, origin, "1 2 3"),      CHECK(lights, 1, size, 5),
         CHECK(lights, 1, sectorLevels, "10 20"), CHECK(lights, 1, flags, 8u),
@@ -411,7 +386,7 @@ TEST_F(ObjectKindsTest, CopiedModelRefillsItsSubmodels)
                    "Copy Model { Md2 { Frame = \"x\" } }"),
               1)
         << qefError;
-    const FieldCheck checks[] = {
+    const RecordCheck checks[] = {
         CHECK(models, 1, state, "S"),           CHECK(models, 1, scale, "3 3 3"),
         CHECK(models, 1, sub[0].modelFile, "a"), CHECK(models, 1, sub[0].frame, "x"),
         CHECK(models, 1, sub[0].skin, 3),       CHECK(models, 1, sub[1].modelFile, "b"),
@@ -431,7 +406,7 @@ TEST_F(ObjectKindsTest, OtherKindsIgnoreTheCopyMark)
                    "Music { ID = \"mus\" } Copy Music {}"),
               1)
         << qefError;
-    const FieldCheck checks[] = {
+    const RecordCheck checks[] = {
         CHECK(things, 1, id, ""),     CHECK(things, 1, speed, 0),
         CHECK(states, 1, id, ""),     CHECK(states, 1, execute, nullptr),
         CHECK(states, 0, execute, "echo"),
@@ -457,7 +432,7 @@ TEST_F(ObjectKindsTest, EightSubmodelsInEachModel)
 {
     std::string text = ModelWithSubmodels("A", 8) + ModelWithSubmodels("B", 8);
     ASSERT_EQ(Read(text.c_str()), 1) << qefError;
-    const FieldCheck checks[] = {
+    const RecordCheck checks[] = {
         CHECK(models, 0, sub[0].modelFile, "m0"), CHECK(models, 0, sub[1].modelFile, "m1"),
         CHECK(models, 0, sub[7].modelFile, "m7"), CHECK(models, 1, sub[0].modelFile, "m0"),
         CHECK(models, 1, sub[7].modelFile, "m7"),
@@ -487,7 +462,7 @@ TEST_F(ObjectKindsTest, DashTakesThePreviousModelsValue)
                    "Model { State = \"-\" Sprite = \"--\" Md2 { File = \" -\" } }"),
               1)
         << qefError;
-    const FieldCheck checks[] = {
+    const RecordCheck checks[] = {
         // The first model of the text has nothing to take from.
         CHECK(models, 0, state, "-"),
         CHECK(models, 0, sprite, "-"),
@@ -526,7 +501,7 @@ TEST_F(ObjectKindsTest, ErrorsKeepWhatWasRead)
     const struct {
         const char *text;
         const char *message;
-        FieldCheck check;
+        RecordCheck check;
     } cases[] = {
         {"Sound { ID = \"a\" Lump = \"DSA\" Bogus = 1 Priority = 5 }", "Unknown label. (Bogus)",
          CHECK(sounds, 0, lump, "DSA")},
