@@ -8,12 +8,7 @@
 
 #ifdef __cplusplus
 extern "C" {
-#define QX_DEFTABLES_CHECK(cond, what) static_assert(cond, what)
-#else
-#define QX_DEFTABLES_CHECK(cond, what) _Static_assert(cond, what)
 #endif
-#define QX_DEFTABLES_OFFSET(type, field, offset) \
-    QX_DEFTABLES_CHECK(offsetof(type, field) == (offset), #type "." #field " offset")
 
 // A game function named by a state's action. The engine only hands it on;
 // the game calls it with its own arguments.
@@ -50,13 +45,13 @@ typedef struct State {
     LightDefinition *light;           // null when none
     GeneratorDefinition *generators;  // the first of the state's chain, null when none
 } State;
-QX_DEFTABLES_OFFSET(State, action, 16);
-QX_DEFTABLES_OFFSET(State, nextState, 16 + sizeof(void *));
-QX_DEFTABLES_OFFSET(State, misc, 20 + sizeof(void *));
-QX_DEFTABLES_OFFSET(State, model, 32 + sizeof(void *));
-QX_DEFTABLES_OFFSET(State, light, 32 + 2 * sizeof(void *));
-QX_DEFTABLES_OFFSET(State, generators, 32 + 3 * sizeof(void *));
-QX_DEFTABLES_CHECK(sizeof(State) == 32 + 4 * sizeof(void *), "State size");
+QX_OFFSET(State, action, 16);
+QX_OFFSET(State, nextState, 16 + sizeof(void *));
+QX_OFFSET(State, misc, 20 + sizeof(void *));
+QX_OFFSET(State, model, 32 + sizeof(void *));
+QX_OFFSET(State, light, 32 + 2 * sizeof(void *));
+QX_OFFSET(State, generators, 32 + 3 * sizeof(void *));
+QX_LAYOUT_CHECK(sizeof(State) == 32 + 4 * sizeof(void *), "State size");
 
 // States are state numbers and sounds sound numbers, 0 when not defined;
 // speed, radius and height are FixedPoint.
@@ -89,12 +84,12 @@ typedef struct MobjInfo {
     int32_t raiseState;
     int32_t misc[4];
 } MobjInfo;
-QX_DEFTABLES_OFFSET(MobjInfo, deathSound, 60);
-QX_DEFTABLES_OFFSET(MobjInfo, speed, 64);
-QX_DEFTABLES_OFFSET(MobjInfo, activeSound, 84);
-QX_DEFTABLES_OFFSET(MobjInfo, raiseState, 100);
-QX_DEFTABLES_OFFSET(MobjInfo, misc, 104);
-QX_DEFTABLES_CHECK(sizeof(MobjInfo) == 120, "MobjInfo size");
+QX_OFFSET(MobjInfo, deathSound, 60);
+QX_OFFSET(MobjInfo, speed, 64);
+QX_OFFSET(MobjInfo, activeSound, 84);
+QX_OFFSET(MobjInfo, raiseState, 100);
+QX_OFFSET(MobjInfo, misc, 104);
+QX_LAYOUT_CHECK(sizeof(MobjInfo) == 120, "MobjInfo size");
 
 // Texts with their escapes converted; null for an ID's later duplicates.
 typedef struct TextTable {
@@ -103,8 +98,6 @@ typedef struct TextTable {
     int32_t capacity;
 } TextTable;
 
-#undef QX_DEFTABLES_OFFSET
-#undef QX_DEFTABLES_CHECK
 #ifdef __cplusplus
 }
 #endif

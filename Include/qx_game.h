@@ -8,12 +8,7 @@
 
 #ifdef __cplusplus
 extern "C" {
-#define QX_GAME_CHECK(cond, what) static_assert(cond, what)
-#else
-#define QX_GAME_CHECK(cond, what) _Static_assert(cond, what)
 #endif
-#define QX_GAME_OFFSET(type, field, offset) \
-    QX_GAME_CHECK(offsetof(type, field) == (offset), #type "." #field " offset")
 
 #define ENGINE_VERSION_NUMBER 10801
 #define MAXPLAYERS 16
@@ -76,11 +71,11 @@ typedef struct EngineLinks {
     struct Polyobj **polyobjs;
     int32_t *numPolyobjs;
 } EngineLinks;
-QX_GAME_OFFSET(EngineLinks, version, 4);
-QX_GAME_OFFSET(EngineLinks, thingTypes, 8);
-QX_GAME_OFFSET(EngineLinks, thinkerCap, 8 + 7 * sizeof(void *));
-QX_GAME_OFFSET(EngineLinks, numPolyobjs, 8 + 31 * sizeof(void *));
-QX_GAME_CHECK(sizeof(EngineLinks) == 8 + 32 * sizeof(void *), "EngineLinks size");
+QX_OFFSET(EngineLinks, version, 4);
+QX_OFFSET(EngineLinks, thingTypes, 8);
+QX_OFFSET(EngineLinks, thinkerCap, 8 + 7 * sizeof(void *));
+QX_OFFSET(EngineLinks, numPolyobjs, 8 + 31 * sizeof(void *));
+QX_LAYOUT_CHECK(sizeof(EngineLinks) == 8 + 32 * sizeof(void *), "EngineLinks size");
 
 // What playerNotify is told.
 enum PlayerNotifyType {
@@ -139,11 +134,11 @@ typedef struct GameLinks {
     int32_t sideSize;
     int32_t polyobjSize;
 } GameLinks;
-QX_GAME_OFFSET(GameLinks, startEarly, sizeof(void *));
-QX_GAME_OFFSET(GameLinks, runTic, 15 * sizeof(void *));
-QX_GAME_OFFSET(GameLinks, mobjFriction, 26 * sizeof(void *));
-QX_GAME_OFFSET(GameLinks, ticCommandSize, 27 * sizeof(void *));
-QX_GAME_OFFSET(GameLinks, polyobjSize, 27 * sizeof(void *) + 8 * 4);
+QX_OFFSET(GameLinks, startEarly, sizeof(void *));
+QX_OFFSET(GameLinks, runTic, 15 * sizeof(void *));
+QX_OFFSET(GameLinks, mobjFriction, 26 * sizeof(void *));
+QX_OFFSET(GameLinks, ticCommandSize, 27 * sizeof(void *));
+QX_OFFSET(GameLinks, polyobjSize, 27 * sizeof(void *) + 8 * 4);
 
 typedef GameLinks *(*GetGameAPIFunc)(EngineLinks *links);
 
@@ -290,10 +285,10 @@ typedef struct Player {
     PlayerSprite sprites[2];
     int32_t reserved2;
 } Player;
-QX_GAME_OFFSET(PlayerSprite, tics, sizeof(void *));
-QX_GAME_OFFSET(Player, viewZ, sizeof(void *));
-QX_GAME_OFFSET(Player, lastAngle, sizeof(void *) + 44);
-QX_GAME_OFFSET(Player, sprites, sizeof(void *) + 48);
+QX_OFFSET(PlayerSprite, tics, sizeof(void *));
+QX_OFFSET(Player, viewZ, sizeof(void *));
+QX_OFFSET(Player, lastAngle, sizeof(void *) + 44);
+QX_OFFSET(Player, sprites, sizeof(void *) + 48);
 
 // The plug-in hooks: HOOK_TYPE_COUNT types of HOOK_SLOTS functions each.
 enum HookType {
@@ -309,8 +304,6 @@ enum HookType {
 // Nonzero means success.
 typedef int32_t (*HookFunction)(int32_t type, int32_t parameter, void *data);
 
-#undef QX_GAME_OFFSET
-#undef QX_GAME_CHECK
 #ifdef __cplusplus
 }
 #endif

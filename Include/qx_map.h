@@ -8,14 +8,6 @@
 
 #include "qx_types.h"
 
-#ifdef __cplusplus
-#define QX_MAP_CHECK(cond, what) static_assert(cond, what)
-#else
-#define QX_MAP_CHECK(cond, what) _Static_assert(cond, what)
-#endif
-#define QX_MAP_OFFSET(type, field, offset) \
-    QX_MAP_CHECK(offsetof(type, field) == (offset), #type "." #field " offset")
-#define QX_MAP_SIZE(type, size) QX_MAP_CHECK(sizeof(type) == (size), #type " size")
 
 struct Mobj;
 struct Sector;
@@ -41,11 +33,11 @@ typedef struct Thinker {
     ThinkerFunc function;
     uint16_t id;  // the mobj ID of a map object, 0 for any other thinker
 } Thinker;
-QX_MAP_OFFSET(Thinker, prev, 0);
-QX_MAP_OFFSET(Thinker, next, 8);
-QX_MAP_OFFSET(Thinker, function, 16);
-QX_MAP_OFFSET(Thinker, id, 24);
-QX_MAP_SIZE(Thinker, 32);
+QX_OFFSET(Thinker, prev, 0);
+QX_OFFSET(Thinker, next, 8);
+QX_OFFSET(Thinker, function, 16);
+QX_OFFSET(Thinker, id, 24);
+QX_SIZE(Thinker, 32);
 
 //===========================================================================
 // Map objects
@@ -62,13 +54,13 @@ QX_MAP_SIZE(Thinker, 32);
 typedef struct MobjHead {
     QX_MOBJ_HEAD
 } MobjHead;
-QX_MAP_OFFSET(MobjHead, thinker, 0);
-QX_MAP_OFFSET(MobjHead, x, 32);
-QX_MAP_OFFSET(MobjHead, y, 36);
-QX_MAP_OFFSET(MobjHead, z, 40);
-QX_MAP_OFFSET(MobjHead, blockNext, 48);
-QX_MAP_OFFSET(MobjHead, blockPrev, 56);
-QX_MAP_SIZE(MobjHead, 64);
+QX_OFFSET(MobjHead, thinker, 0);
+QX_OFFSET(MobjHead, x, 32);
+QX_OFFSET(MobjHead, y, 36);
+QX_OFFSET(MobjHead, z, 40);
+QX_OFFSET(MobjHead, blockNext, 48);
+QX_OFFSET(MobjHead, blockPrev, 56);
+QX_SIZE(MobjHead, 64);
 
 // The root of one blockmap cell's ring of map objects; an empty ring points
 // to itself both ways.
@@ -112,36 +104,36 @@ typedef struct Mobj {
     uint8_t halo;        // halo fade
     uint8_t translucency;
 } Mobj;
-QX_MAP_OFFSET(Mobj, thinker, 0);
-QX_MAP_OFFSET(Mobj, x, 32);
-QX_MAP_OFFSET(Mobj, blockNext, 48);
-QX_MAP_OFFSET(Mobj, blockPrev, 56);
-QX_MAP_OFFSET(Mobj, lineRoot, 64);
-QX_MAP_OFFSET(Mobj, sectorNext, 72);
-QX_MAP_OFFSET(Mobj, sectorPrev, 80);
-QX_MAP_OFFSET(Mobj, subsector, 88);
-QX_MAP_OFFSET(Mobj, momX, 96);
-QX_MAP_OFFSET(Mobj, angle, 108);
-QX_MAP_OFFSET(Mobj, sprite, 112);
-QX_MAP_OFFSET(Mobj, radius, 120);
-QX_MAP_OFFSET(Mobj, flags, 128);
-QX_MAP_OFFSET(Mobj, floorClip, 132);
-QX_MAP_OFFSET(Mobj, gameWord, 136);
-QX_MAP_OFFSET(Mobj, type, 140);
-QX_MAP_OFFSET(Mobj, state, 144);
-QX_MAP_OFFSET(Mobj, tics, 152);
-QX_MAP_OFFSET(Mobj, floorZ, 156);
-QX_MAP_OFFSET(Mobj, onMobj, 168);
-QX_MAP_OFFSET(Mobj, wallHit, 176);
-QX_MAP_OFFSET(Mobj, player, 184);
-QX_MAP_OFFSET(Mobj, visualOffset, 192);
-QX_MAP_OFFSET(Mobj, visualAngle, 198);
-QX_MAP_OFFSET(Mobj, selector, 200);
-QX_MAP_OFFSET(Mobj, validCount, 204);
-QX_MAP_OFFSET(Mobj, light, 208);
-QX_MAP_OFFSET(Mobj, halo, 212);
-QX_MAP_OFFSET(Mobj, translucency, 213);
-QX_MAP_SIZE(Mobj, 216);
+QX_OFFSET(Mobj, thinker, 0);
+QX_OFFSET(Mobj, x, 32);
+QX_OFFSET(Mobj, blockNext, 48);
+QX_OFFSET(Mobj, blockPrev, 56);
+QX_OFFSET(Mobj, lineRoot, 64);
+QX_OFFSET(Mobj, sectorNext, 72);
+QX_OFFSET(Mobj, sectorPrev, 80);
+QX_OFFSET(Mobj, subsector, 88);
+QX_OFFSET(Mobj, momX, 96);
+QX_OFFSET(Mobj, angle, 108);
+QX_OFFSET(Mobj, sprite, 112);
+QX_OFFSET(Mobj, radius, 120);
+QX_OFFSET(Mobj, flags, 128);
+QX_OFFSET(Mobj, floorClip, 132);
+QX_OFFSET(Mobj, gameWord, 136);
+QX_OFFSET(Mobj, type, 140);
+QX_OFFSET(Mobj, state, 144);
+QX_OFFSET(Mobj, tics, 152);
+QX_OFFSET(Mobj, floorZ, 156);
+QX_OFFSET(Mobj, onMobj, 168);
+QX_OFFSET(Mobj, wallHit, 176);
+QX_OFFSET(Mobj, player, 184);
+QX_OFFSET(Mobj, visualOffset, 192);
+QX_OFFSET(Mobj, visualAngle, 198);
+QX_OFFSET(Mobj, selector, 200);
+QX_OFFSET(Mobj, validCount, 204);
+QX_OFFSET(Mobj, light, 208);
+QX_OFFSET(Mobj, halo, 212);
+QX_OFFSET(Mobj, translucency, 213);
+QX_SIZE(Mobj, 216);
 
 //===========================================================================
 // Map elements
@@ -150,8 +142,8 @@ QX_MAP_SIZE(Mobj, 216);
 typedef struct Vertex {
     FixedPoint x, y;
 } Vertex;
-QX_MAP_OFFSET(Vertex, y, 4);
-QX_MAP_SIZE(Vertex, 8);
+QX_OFFSET(Vertex, y, 4);
+QX_SIZE(Vertex, 8);
 
 #define LF_BLOCKING 0x1   // blocks objects that are not missiles
 #define LF_TWO_SIDED 0x4
@@ -169,17 +161,17 @@ typedef struct Line {
     int16_t sideNum[2];  // front, back (-1 = none)
     FixedBox bbox;
 } Line;
-QX_MAP_OFFSET(Line, v1, 0);
-QX_MAP_OFFSET(Line, v2, 8);
-QX_MAP_OFFSET(Line, flags, 16);
-QX_MAP_OFFSET(Line, frontSector, 24);
-QX_MAP_OFFSET(Line, backSector, 32);
-QX_MAP_OFFSET(Line, dx, 40);
-QX_MAP_OFFSET(Line, slopeType, 48);
-QX_MAP_OFFSET(Line, validCount, 52);
-QX_MAP_OFFSET(Line, sideNum, 56);
-QX_MAP_OFFSET(Line, bbox, 60);
-QX_MAP_SIZE(Line, 80);
+QX_OFFSET(Line, v1, 0);
+QX_OFFSET(Line, v2, 8);
+QX_OFFSET(Line, flags, 16);
+QX_OFFSET(Line, frontSector, 24);
+QX_OFFSET(Line, backSector, 32);
+QX_OFFSET(Line, dx, 40);
+QX_OFFSET(Line, slopeType, 48);
+QX_OFFSET(Line, validCount, 52);
+QX_OFFSET(Line, sideNum, 56);
+QX_OFFSET(Line, bbox, 60);
+QX_SIZE(Line, 80);
 
 typedef struct Side {
     FixedPoint textureOffset;
@@ -187,12 +179,12 @@ typedef struct Side {
     int16_t topTexture, bottomTexture, midTexture;
     struct Sector *sector;
 } Side;
-QX_MAP_OFFSET(Side, rowOffset, 4);
-QX_MAP_OFFSET(Side, topTexture, 8);
-QX_MAP_OFFSET(Side, bottomTexture, 10);
-QX_MAP_OFFSET(Side, midTexture, 12);
-QX_MAP_OFFSET(Side, sector, 16);
-QX_MAP_SIZE(Side, 24);
+QX_OFFSET(Side, rowOffset, 4);
+QX_OFFSET(Side, topTexture, 8);
+QX_OFFSET(Side, bottomTexture, 10);
+QX_OFFSET(Side, midTexture, 12);
+QX_OFFSET(Side, sector, 16);
+QX_SIZE(Side, 24);
 
 enum { PLN_FLOOR, PLN_CEILING };
 
@@ -204,10 +196,10 @@ typedef struct SectorPlane {
     FixedPoint texMove[2];  // flat movement x, y per tic
     float texOffset[2];     // flat offsets x, y, map units
 } SectorPlane;
-QX_MAP_OFFSET(SectorPlane, speed, 4);
-QX_MAP_OFFSET(SectorPlane, texMove, 8);
-QX_MAP_OFFSET(SectorPlane, texOffset, 16);
-QX_MAP_SIZE(SectorPlane, 24);
+QX_OFFSET(SectorPlane, speed, 4);
+QX_OFFSET(SectorPlane, texMove, 8);
+QX_OFFSET(SectorPlane, texOffset, 16);
+QX_SIZE(SectorPlane, 24);
 
 // Indexes of a sector's reverb values, each 0..1.
 enum { SRD_VOLUME, SRD_SPACE, SRD_DECAY, SRD_DAMPING, NUM_REVERB_DATA };
@@ -227,20 +219,20 @@ typedef struct Sector {
     float reverb[NUM_REVERB_DATA];
     MobjHead soundOrigin;       // emitter of the sector's sounds (mobj ID 0)
 } Sector;
-QX_MAP_OFFSET(Sector, ceilingHeight, 4);
-QX_MAP_OFFSET(Sector, floorPic, 8);
-QX_MAP_OFFSET(Sector, ceilingPic, 10);
-QX_MAP_OFFSET(Sector, lightLevel, 12);
-QX_MAP_OFFSET(Sector, rgb, 14);
-QX_MAP_OFFSET(Sector, validCount, 20);
-QX_MAP_OFFSET(Sector, thingList, 24);
-QX_MAP_OFFSET(Sector, lineCount, 32);
-QX_MAP_OFFSET(Sector, lines, 40);
-QX_MAP_OFFSET(Sector, skyFix, 48);
-QX_MAP_OFFSET(Sector, planes, 52);
-QX_MAP_OFFSET(Sector, reverb, 100);
-QX_MAP_OFFSET(Sector, soundOrigin, 120);
-QX_MAP_SIZE(Sector, 184);
+QX_OFFSET(Sector, ceilingHeight, 4);
+QX_OFFSET(Sector, floorPic, 8);
+QX_OFFSET(Sector, ceilingPic, 10);
+QX_OFFSET(Sector, lightLevel, 12);
+QX_OFFSET(Sector, rgb, 14);
+QX_OFFSET(Sector, validCount, 20);
+QX_OFFSET(Sector, thingList, 24);
+QX_OFFSET(Sector, lineCount, 32);
+QX_OFFSET(Sector, lines, 40);
+QX_OFFSET(Sector, skyFix, 48);
+QX_OFFSET(Sector, planes, 52);
+QX_OFFSET(Sector, reverb, 100);
+QX_OFFSET(Sector, soundOrigin, 120);
+QX_SIZE(Sector, 184);
 
 typedef struct Seg {
     Vertex *v1, *v2;
@@ -253,16 +245,16 @@ typedef struct Seg {
     int32_t reserved;  // not used by the engine
     BinAngle angle;
 } Seg;
-QX_MAP_OFFSET(Seg, v2, 8);
-QX_MAP_OFFSET(Seg, length, 16);
-QX_MAP_OFFSET(Seg, offset, 20);
-QX_MAP_OFFSET(Seg, side, 24);
-QX_MAP_OFFSET(Seg, line, 32);
-QX_MAP_OFFSET(Seg, frontSector, 40);
-QX_MAP_OFFSET(Seg, backSector, 48);
-QX_MAP_OFFSET(Seg, reserved, 56);
-QX_MAP_OFFSET(Seg, angle, 60);
-QX_MAP_SIZE(Seg, 64);
+QX_OFFSET(Seg, v2, 8);
+QX_OFFSET(Seg, length, 16);
+QX_OFFSET(Seg, offset, 20);
+QX_OFFSET(Seg, side, 24);
+QX_OFFSET(Seg, line, 32);
+QX_OFFSET(Seg, frontSector, 40);
+QX_OFFSET(Seg, backSector, 48);
+QX_OFFSET(Seg, reserved, 56);
+QX_OFFSET(Seg, angle, 60);
+QX_SIZE(Seg, 64);
 
 typedef struct Subsector {
     struct Sector *sector;
@@ -276,15 +268,15 @@ typedef struct Subsector {
     Vec2 midPoint;
     int32_t flags;
 } Subsector;
-QX_MAP_OFFSET(Subsector, segCount, 8);
-QX_MAP_OFFSET(Subsector, firstSeg, 10);
-QX_MAP_OFFSET(Subsector, polyobj, 16);
-QX_MAP_OFFSET(Subsector, numVertices, 24);
-QX_MAP_OFFSET(Subsector, vertices, 32);
-QX_MAP_OFFSET(Subsector, bbox, 40);
-QX_MAP_OFFSET(Subsector, midPoint, 56);
-QX_MAP_OFFSET(Subsector, flags, 64);
-QX_MAP_SIZE(Subsector, 72);
+QX_OFFSET(Subsector, segCount, 8);
+QX_OFFSET(Subsector, firstSeg, 10);
+QX_OFFSET(Subsector, polyobj, 16);
+QX_OFFSET(Subsector, numVertices, 24);
+QX_OFFSET(Subsector, vertices, 32);
+QX_OFFSET(Subsector, bbox, 40);
+QX_OFFSET(Subsector, midPoint, 56);
+QX_OFFSET(Subsector, flags, 64);
+QX_SIZE(Subsector, 72);
 
 #define NF_SUBSECTOR 0x8000  // a node child with it is a subsector number
 
@@ -293,10 +285,10 @@ typedef struct Node {
     FixedBox bbox[2];         // of the right and the left child
     uint16_t children[2];     // right (front), left (back)
 } Node;
-QX_MAP_OFFSET(Node, dy, 12);
-QX_MAP_OFFSET(Node, bbox, 16);
-QX_MAP_OFFSET(Node, children, 48);
-QX_MAP_SIZE(Node, 52);
+QX_OFFSET(Node, dy, 12);
+QX_OFFSET(Node, bbox, 16);
+QX_OFFSET(Node, children, 48);
+QX_SIZE(Node, 52);
 
 // Rows and columns of the polyobject blockmap that a polyobject covers.
 typedef struct BlockBox {
@@ -320,20 +312,20 @@ typedef struct Polyobj {
     BinAngle destAngle;  // (BinAngle)-1 = no rotation target
     BinAngle angleSpeed;
 } Polyobj;
-QX_MAP_OFFSET(Polyobj, segs, 8);
-QX_MAP_OFFSET(Polyobj, validCount, 16);
-QX_MAP_OFFSET(Polyobj, startSpot, 24);
-QX_MAP_OFFSET(Polyobj, angle, 88);
-QX_MAP_OFFSET(Polyobj, basePoints, 96);
-QX_MAP_OFFSET(Polyobj, prevPoints, 104);
-QX_MAP_OFFSET(Polyobj, tag, 112);
-QX_MAP_OFFSET(Polyobj, blockBox, 116);
-QX_MAP_OFFSET(Polyobj, mover, 136);
-QX_MAP_OFFSET(Polyobj, destX, 144);
-QX_MAP_OFFSET(Polyobj, speed, 152);
-QX_MAP_OFFSET(Polyobj, destAngle, 156);
-QX_MAP_OFFSET(Polyobj, angleSpeed, 160);
-QX_MAP_SIZE(Polyobj, 168);
+QX_OFFSET(Polyobj, segs, 8);
+QX_OFFSET(Polyobj, validCount, 16);
+QX_OFFSET(Polyobj, startSpot, 24);
+QX_OFFSET(Polyobj, angle, 88);
+QX_OFFSET(Polyobj, basePoints, 96);
+QX_OFFSET(Polyobj, prevPoints, 104);
+QX_OFFSET(Polyobj, tag, 112);
+QX_OFFSET(Polyobj, blockBox, 116);
+QX_OFFSET(Polyobj, mover, 136);
+QX_OFFSET(Polyobj, destX, 144);
+QX_OFFSET(Polyobj, speed, 152);
+QX_OFFSET(Polyobj, destAngle, 156);
+QX_OFFSET(Polyobj, angleSpeed, 160);
+QX_SIZE(Polyobj, 168);
 
 //===========================================================================
 // Blockmap
@@ -345,9 +337,9 @@ typedef struct PolyBlockLink {
     Polyobj *polyobj;
     struct PolyBlockLink *next, *prev;
 } PolyBlockLink;
-QX_MAP_OFFSET(PolyBlockLink, next, 8);
-QX_MAP_OFFSET(PolyBlockLink, prev, 16);
-QX_MAP_SIZE(PolyBlockLink, 24);
+QX_OFFSET(PolyBlockLink, next, 8);
+QX_OFFSET(PolyBlockLink, prev, 16);
+QX_SIZE(PolyBlockLink, 24);
 
 // Callbacks of the cell iterators: 0 stops the iteration.
 typedef int32_t (*LineIterFunc)(Line *line, void *data);

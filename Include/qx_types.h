@@ -19,6 +19,16 @@
 
 #define QX_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 
+// Layout checks of the shared records: their offsets and sizes are an interface.
+#ifdef __cplusplus
+#define QX_LAYOUT_CHECK(cond, what) static_assert(cond, what)
+#else
+#define QX_LAYOUT_CHECK(cond, what) _Static_assert(cond, what)
+#endif
+#define QX_OFFSET(type, field, offset) \
+    QX_LAYOUT_CHECK(offsetof(type, field) == (offset), #type "." #field " offset")
+#define QX_SIZE(type, size) QX_LAYOUT_CHECK(sizeof(type) == (size), #type " size")
+
 typedef int32_t FixedPoint;   // 16.16, 1.0 = 0x10000
 typedef uint32_t BinAngle;    // 2^32 = one full turn
 typedef uint16_t BinAngle16;  // 2^16 = one full turn
