@@ -244,8 +244,8 @@ static void ConAppendBindings(std::string &out)
         if (!B_EventToText(&bind->event, event))
             continue;
         for (int32_t cls = 0; cls < BDC_COUNT; cls++) {
-            if (!bind->commands[cls])
-                continue;
+            if (!bind->commands[cls] || bind->origins[cls] != CMDO_USER)
+                continue;  // what data bound is not the user's setting
             out.append("bind ").append(B_ClassName(cls)).append(" ");
             ConAppendWord(out, event);
             out += ' ';
@@ -260,6 +260,8 @@ static void ConAppendAliases(std::string &out)
     int32_t count;
     const CAlias *aliases = Con_AliasTable(&count);
     for (int32_t i = 0; i < count; i++) {
+        if (aliases[i].origin != CMDO_USER)
+            continue;  // what data made is not the user's setting
         out += "alias ";
         ConAppendQuoted(out, aliases[i].name);
         out += ' ';

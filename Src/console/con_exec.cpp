@@ -393,12 +393,17 @@ static int32_t ConRunHandler(const CCmd *cmd, CmdArgs *args)
     return 0;
 }
 
-// The alias's commands join the buffer run that is under way.
+// The alias's commands join the buffer run that is under way, with the
+// trust of the alias's maker when that is less.
 static int32_t ConRunAlias(const CAlias *alias, const CmdArgs *args)
 {
     std::string text = alias->command;
     Con_ExpandAlias(text, args);
-    return Con_SplitToBuffer(text.c_str(), 0);
+    CmdOrigin outer = execOrigin;
+    execOrigin = std::max(outer, (CmdOrigin)alias->origin);
+    int32_t queued = Con_SplitToBuffer(text.c_str(), 0);
+    execOrigin = outer;
+    return queued;
 }
 
 int32_t Con_ExecuteCommand(const char *command)

@@ -186,6 +186,20 @@ TEST_F(ConfigFiles, NoWriteNullAndSecretVariablesStayOut)
     EXPECT_EQ(TakeConsoleText(), "Console variables:\n  server-password = \n");
 }
 
+// Bindings and aliases that data made are not the user's settings: they
+// stay out of the user's config file.
+TEST_F(ConfigFiles, WhatDataBoundOrAliasedIsNotWritten)
+{
+    ASSERT_EQ(Con_ExecuteFrom(CMDO_DATA, "bind k \"mark data\"; alias fromdata \"mark d\"", 0), 1);
+    ASSERT_EQ(Con_ExecuteFrom(CMDO_DATA, "bind map j \"mark data\"", 0), 1);
+    ASSERT_EQ(Con_Execute("bind map k \"mark user\"; alias fromuser \"mark u\"", 0), 1);
+    std::string text = StateText();
+    EXPECT_EQ(text.find("mark data"), std::string::npos) << text;
+    EXPECT_EQ(text.find("fromdata"), std::string::npos) << text;
+    EXPECT_NE(text.find("bind map +k \"mark user\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("alias \"fromuser\" \"mark u\"\n"), std::string::npos) << text;
+}
+
 TEST_F(ConfigFiles, TextWithLineFeedsStaysOnItsLine)
 {
     Con_SetString("server-info", "two\nlines\r");
