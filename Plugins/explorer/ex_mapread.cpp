@@ -4,6 +4,7 @@
 #include "ex_mapread.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -135,22 +136,30 @@ static int32_t Ex_ReadSide(ExReader &r, ExCursor &c)
     return 1;
 }
 
-static int32_t Ex_SlopeType(FixedPoint dx, FixedPoint dy)
+static int32_t Ex_SlopeType(int64_t dx, int64_t dy)
 {
     if (!dx)
         return ST_VERTICAL;
     if (!dy)
         return ST_HORIZONTAL;
-    return (dx ^ dy) >= 0 ? ST_POSITIVE : ST_NEGATIVE;
+    return (dx < 0) == (dy < 0) ? ST_POSITIVE : ST_NEGATIVE;
+}
+
+// Vertices up to 65535 units apart: the delta is taken in 64 bits and kept
+// in the record's 32 bits with its sign.
+static FixedPoint Ex_Delta(FixedPoint from, FixedPoint to)
+{
+    int64_t delta = (int64_t)to - from;
+    return (FixedPoint)std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX);
 }
 
 // The geometry that follows from the two vertices.
 static void Ex_SetLineShape(Line &line)
 {
     const Vertex &a = *line.v1, &b = *line.v2;
-    line.dx = b.x - a.x;
-    line.dy = b.y - a.y;
-    line.slopeType = Ex_SlopeType(line.dx, line.dy);
+    line.dx = Ex_Delta(a.x, b.x);
+    line.dy = Ex_Delta(a.y, b.y);
+    line.slopeType = Ex_SlopeType((int64_t)b.x - a.x, (int64_t)b.y - a.y);
     line.bbox = {std::max(a.y, b.y), std::min(a.y, b.y), std::min(a.x, b.x), std::max(a.x, b.x)};
 }
 
