@@ -6,6 +6,7 @@
 #include "core/qx_game.h"
 
 #include "Platform/plat_hostui.h"
+#include "Platform/plat_terminal.h"
 #include "core/i_input.h"
 #include "core/qx_main.h"
 #include "core/qx_version.h"
@@ -71,6 +72,7 @@ static void SysFlagSignal(int signal)
 // Crashes: only async-signal-safe calls, then die by the same signal.
 static void SysCrashSignal(int signal)
 {
+    Plat_TermRestoreOnCrash();
     const char *text = SysSignalText(signal);
     if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
         // Nothing more can be done here.
