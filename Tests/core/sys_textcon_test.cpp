@@ -575,6 +575,7 @@ TEST(ProcessTerminal, RawModeIsGivenBackWhenTheEngineCrashes)
     int master, slave;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
         GTEST_SKIP() << "no pseudo-terminals here";
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child shares this terminal
     EXPECT_EXIT(
         {
             dup2(slave, STDIN_FILENO);
