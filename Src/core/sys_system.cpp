@@ -184,9 +184,8 @@ static void SysShowCursorTwice(int show)
 
 void Sys_HideCursorIfFullscreen(void)
 {
-    SDL_Window *window = SysMainWindow();
-    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
-        return;  // no video, or windowed
+    if (noVideo || windowedMode)
+        return;
     SysShowCursorTwice(0);
 }
 
