@@ -4,6 +4,7 @@
 #include "core/fs_zip.h"
 
 #include "core/fs_dir.h"
+#include "core/m_path.h"
 #include "defs/def_main.h"
 #include "render/r_data.h"
 #include "qx_bytes.h"
@@ -184,16 +185,13 @@ int32_t Zip_MapEntryPath(const char *name, char *out)
 }
 
 // A name from a package stays in the folders it is mapped to: not empty, no
-// NUL, no ".." component, and no separator or drive at its start (after
-// the '@' or '#' of the Auto folders).
+// NUL, and relative below them (after the '@' or '#' of the Auto folders).
 static int Zip_IsSafeName(const std::string &name)
 {
     if (name.find('\0') != std::string::npos)
         return 0;
     const char *rest = name.c_str() + (name[0] == '@' || name[0] == '#');
-    if (!rest[0] || Dir_IsAbsolutePath(rest) || rest[1] == ':')
-        return 0;
-    return ("/" + std::string(rest) + "/").find("/../") == std::string::npos;
+    return rest[0] && !Util_PathLeavesScope(rest, PATH_SCOPE_USER);
 }
 
 // ---- The central directory -----------------------------------------------
