@@ -336,9 +336,24 @@ static void Ex_LinkSectorLines(ExplorerMap &map)
     }
 }
 
+// Empties the records; their storage stays, so that reading the next map
+// into it neither allocates nor touches fresh pages again.
+static void Ex_ClearRecords(ExplorerMap &map)
+{
+    map.vertexes.clear();
+    map.sectors.clear();
+    map.sides.clear();
+    map.lines.clear();
+    map.segs.clear();
+    map.subsectors.clear();
+    map.nodes.clear();
+    map.things.clear();
+    map.sectorLines.clear();
+}
+
 int32_t Ex_ReadMap(const ExLumpSpan lumps[EX_MAP_LUMPS], ExplorerMap *map, std::string *error)
 {
-    *map = ExplorerMap{};
+    Ex_ClearRecords(*map);
     ExReader r = {lumps, map, error, EXL_THINGS, 0};
     for (const ExLumpFormat &format : lumpFormats) {
         if (!Ex_ReadLump(r, format)) {
