@@ -163,6 +163,19 @@ TEST_F(FileHashTest, RootsOutsideTheBaseAndOddLists)
     EXPECT_EQ(FH_DirCount(), 0);
 }
 
+// Roots named in another case than on disk are walked all the same; the
+// path found opens, since real files are matched case-blind.
+TEST_F(FileHashTest, RootsInAnotherCase)
+{
+    Make("Models/Hi/x.md2");
+    FH_Init("models;MODELS/hI");
+    char found[256];
+    ASSERT_EQ(FH_Find("X.md2", found), 1);
+    EXPECT_EQ(std::string(found), base + "models/Hi/x.md2");
+    EXPECT_EQ(F_Exists(found), 1);
+    EXPECT_EQ(CountInBucket("x.md2"), 1);
+}
+
 // Four thousand files in nested folders; every one is found by its own
 // relative path, and all of them again after the tree is deleted.
 TEST_F(FileHashTest, ThousandsOfFilesAreFoundWithoutTheDisk)
