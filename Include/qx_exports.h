@@ -215,15 +215,15 @@
     X(194, QEF_DelEntry, void, (int32_t index, void **array, DefinitionCount *count, size_t elementSize)) \
     X(195, QEF_DelArray, void, (void **array, DefinitionCount *count)) \
     P(196, GL_SetPatch) \
-    P(197, PCX_GetSize) \
-    P(198, PCX_AllocLoad) \
-    P(199, PCX_MemoryLoad) \
-    P(200, PNG_Load) \
-    P(201, saveTGA24_rgb565) \
-    P(202, saveTGA24_rgb888) \
-    P(203, saveTGA24_rgba8888) \
-    P(204, saveTGA16_rgb888) \
-    P(205, TGA_GetSize) \
+    X(197, PCX_GetSize, int32_t, (const char *fileName, int32_t *width, int32_t *height)) \
+    X(198, PCX_AllocLoad, uint8_t *, (const char *fileName, int32_t *width, int32_t *height, uint8_t *buffer)) \
+    X(199, PCX_MemoryLoad, int32_t, (const uint8_t *data, int32_t size, int32_t width, int32_t height, uint8_t *buffer)) \
+    X(200, PNG_Load, uint8_t *, (const char *fileName, int32_t *width, int32_t *height, int32_t *pixelSize)) \
+    X(201, saveTGA24_rgb565, int32_t, (const char *fileName, int32_t width, int32_t height, const uint16_t *pixels)) \
+    X(202, saveTGA24_rgb888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(203, saveTGA24_rgba8888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(204, saveTGA16_rgb888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(205, TGA_GetSize, int32_t, (const char *fileName, int32_t *width, int32_t *height)) \
     P(206, GL_Update) \
     P(207, P_SetState) \
     X(208, Util_ResetFixedBox, void, (FixedBox *box)) \

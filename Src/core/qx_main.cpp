@@ -14,6 +14,7 @@
 #include "console/con_var.h"
 #include "core/fs_dir.h"
 #include "core/fs_find.h"
+#include "core/fs_hash.h"
 #include "core/fs_vfile.h"
 #include "core/fs_vmap.h"
 #include "core/fs_zip.h"
@@ -717,7 +718,7 @@ void QX_ShutdownSubsystems(void)
     Def_Destroy();
     W_Shutdown();
     F_Shutdown();
-    // FH_Reset runs here once the file hash exists.
+    FH_Reset();
     Arg_FreeAll();
     Z_Shutdown();
     QX_ShutdownQRL();
