@@ -4,12 +4,14 @@
 #include "core/qx_loop.h"
 
 #include "console/con_exec.h"
+#include "console/con_var.h"
 #include "core/m_util.h"
 #include "core/qx_event.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/sys_system.h"
 #include "core/sys_timer.h"
+#include "render/gl_main.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -178,6 +180,16 @@ void QX_FinishFrame(void)
     // S_EndFrame runs here once the sound front end exists.
 }
 
+// Until the console drawer exists: the whole frame in the console's
+// background grey, to be shown.
+static void QX_ClearToConsoleBackground(void)
+{
+    float light = Con_GetInteger("con-light") / 100.0f;
+    qrl.QR_Color4f(light, light, light, 1);
+    qrl.QR_Clear(QRL_COLOR_BUFFER_BIT | QRL_DEPTH_BUFFER_BIT);
+    GL_Update(UPD_SCREEN);
+}
+
 void QX_DrawFrame(void)
 {
     if (noVideo)
@@ -193,9 +205,10 @@ void QX_DrawFrame(void)
     }
     // UI_Drawer and the single present request run here while the UI is
     // active, and Con_Drawer after them, once the UI and the console drawer
-    // exist.
+    // exist. Until then the frame shows the console's background colour.
+    QX_ClearToConsoleBackground();
     qrl.QR_End();
-    // GL_DoUpdate runs here once the graphics main exists.
+    GL_DoUpdate();
 }
 
 // The window messages: SDL collects them; the window cannot be closed by the
