@@ -11,6 +11,7 @@
 #include "core/qx_main.h"
 #include "core/sys_system.h"
 #include "core/sys_timer.h"
+#include "Platform/plat_input.h"
 #include "render/gl_main.h"
 #include "render/r_qrl.h"
 
@@ -180,8 +181,8 @@ void QX_FinishFrame(void)
     // S_EndFrame runs here once the sound front end exists.
 }
 
-// Until the console drawer exists: the whole frame in the console's
-// background grey, to be shown.
+// Until the console drawer exists: the frame starts in the console's
+// background grey and is always shown.
 static void QX_ClearToConsoleBackground(void)
 {
     float light = Con_GetInteger("con-light") / 100.0f;
@@ -195,6 +196,7 @@ void QX_DrawFrame(void)
     if (noVideo)
         return;
     qrl.QR_Begin(QRL_SEQUENCE);
+    QX_ClearToConsoleBackground();
     if (loopGameView) {
         gameLinks.drawGame();
         // GL_DrawFilter (and the border redraw it asks for) runs here once
@@ -205,18 +207,17 @@ void QX_DrawFrame(void)
     }
     // UI_Drawer and the single present request run here while the UI is
     // active, and Con_Drawer after them, once the UI and the console drawer
-    // exist. Until then the frame shows the console's background colour.
-    QX_ClearToConsoleBackground();
+    // exist.
     qrl.QR_End();
     GL_DoUpdate();
 }
 
-// The window messages: SDL collects them; the window cannot be closed by the
-// user, so nothing here acts on them. The input devices read what they need.
+// The window messages: the window cannot be closed by the user, so nothing
+// here acts on them; the input devices keep what they read.
 static void QX_PumpWindowMessages(void)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_PumpEvents();
+        Plat_TakeWindowMessages();
 }
 
 void QX_MainLoop(void)
