@@ -386,7 +386,7 @@ static void TexShrinkLine(const uint8_t *in, int32_t n, int32_t inStride, uint8_
 void GL_ScaleLine(const uint8_t *in, int32_t inCount, int32_t inStride, uint8_t *out,
                   int32_t outCount, int32_t outStride, int32_t pixelSize)
 {
-    if (inCount < 1 || outCount < 1)
+    if (inCount < 1 || outCount < 1 || pixelSize < 1 || pixelSize > 4)
         return;
     if (outCount == inCount) {
         for (int32_t k = 0; k < inCount; k++)

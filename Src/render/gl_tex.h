@@ -69,7 +69,8 @@ int32_t GL_OptimalSize(int32_t width, int32_t height, int32_t *outWidth, int32_t
 void GL_ScaleBuffer32(const uint8_t *source, int32_t width, int32_t height, uint8_t *target,
                       int32_t newWidth, int32_t newHeight, int32_t pixelSize);
 
-// One row or column: count pixels, stride pixels apart, into outCount.
+// One row or column: count pixels (1 to 4 bytes), stride pixels apart, into
+// outCount.
 void GL_ScaleLine(const uint8_t *in, int32_t inCount, int32_t inStride, uint8_t *out,
                   int32_t outCount, int32_t outStride, int32_t pixelSize);
 
