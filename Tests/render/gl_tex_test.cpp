@@ -331,7 +331,7 @@ TEST_F(TextureUpload, SmartFilteringDoublesTheImageAsRgba)
 TEST_F(TextureUpload, AFailedUploadIsFatal)
 {
     fakeQrl.caps.texImageResult = 0;
-    std::vector<uint8_t> indexes(16, 1);
+    std::vector<uint8_t> indexes(4 * 4 * 2, 1);  // index and alpha planes
     EXPECT_DEATH(GL_UploadTexture(indexes.data(), 4, 4, 1, 0, 0, 0),
                  "GL_UploadTexture: TexImage failed \\(4 x 4\\), alpha:1");
     EXPECT_DEATH(GL_UploadTexture(indexes.data(), 0, 4, 0, 0, 0, 0),
