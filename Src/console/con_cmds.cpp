@@ -18,6 +18,7 @@
 #include "core/qx_version.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
+#include "render/gl_tex.h"
 #include "render/r_qrl.h"
 
 #include <algorithm>
@@ -399,7 +400,7 @@ int32_t CCmdSetGamma(int32_t argc, char **argv)
         return 1;
     }
     Con_SetInteger("rend-tex-gamma", level);
-    // The texture manager applies the new gamma to the textures here once it exists.
+    GL_UpdateTexGamma();
     Con_Printf("Gamma correction set to level %d.\n", level);
     return 1;
 }

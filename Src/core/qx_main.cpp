@@ -30,6 +30,7 @@
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "defs/def_main.h"
+#include "render/gl_main.h"
 #include "render/r_data.h"
 #include "render/r_qrl.h"
 
@@ -639,7 +640,8 @@ static void QX_StartMachine(void)
     SW_Close();
     if (!isDedicated) {
         Sys_ShowMainWindow(1);
-        // GL_Init and GL_InitRefresh (1) run here once the graphics main exists.
+        GL_Init();
+        GL_InitRefresh(1);
     }
     // Con_StartupInit runs here (with its message) once the startup screen exists.
 }

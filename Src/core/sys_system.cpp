@@ -11,6 +11,7 @@
 #include "core/qx_main.h"
 #include "core/qx_version.h"
 #include "core/sys_timer.h"
+#include "render/gl_main.h"
 
 #include <SDL.h>
 
@@ -125,7 +126,8 @@ void Sys_Shutdown(void)
     Sys_StopTimer();
     if (gameLinks.stopGame)
         gameLinks.stopGame();
-    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown.
+    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer.
+    GL_Shutdown();
     I_Shutdown();
     // COM: nothing to uninitialise on this host.
 }
