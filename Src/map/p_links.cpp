@@ -410,10 +410,14 @@ int32_t P_WalkTraceCells(FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint
             return 0;
         if (mapX == endX && mapY == endY)
             break;
+        // Leaving through a column edge when the next column crossing lies
+        // in this row, else through a row edge. Near a corner the rounded
+        // intercepts may match neither; stepping the row then keeps the walk
+        // going instead of stalling short of the end.
         if ((yIntercept >> FRACBITS) == mapY) {
             yIntercept += yStep;
             mapX += ax.step;
-        } else if ((xIntercept >> FRACBITS) == mapX) {
+        } else {
             xIntercept += xStep;
             mapY += ay.step;
         }

@@ -265,13 +265,15 @@ int32_t PO_RotatePolyobj(uint32_t number, BinAngle angle)
                        polyobj->startSpot.y);
     }
     validCount++;
+    // Every line takes its new place before any is tested, so that the test
+    // sees where the segs are going.
     int32_t blocked = 0;
     for (int32_t i = 0; i < polyobj->segCount; i++) {
-        Seg *seg = polyobj->segs[i];
-        blocked |= PO_CheckMobjBlocking(seg);
-        PO_UpdateSegLine(seg);
-        seg->angle += angle;
+        PO_UpdateSegLine(polyobj->segs[i]);
+        polyobj->segs[i]->angle += angle;
     }
+    for (int32_t i = 0; i < polyobj->segCount; i++)
+        blocked |= PO_CheckMobjBlocking(polyobj->segs[i]);
     if (!blocked) {
         polyobj->angle += angle;
         PO_LinkPolyobj(polyobj);

@@ -276,10 +276,7 @@ std::vector<Crossing> BruteForce(MapWorld &world, double x1, double y1, double x
 TEST(PathTraverse, CrossesInDistanceOrder)
 {
     MapWorld world;
-    TestMapLayout layout;
-    layout.cols = 4;
-    layout.rows = 3;
-    world.Load(layout);
+    world.LoadGrid(4, 3);
     for (const auto &point : {std::pair{60.5, 70.5}, {200.25, 150.5}, {330.5, 300.75},
                               {140.5, 250.25}, {450.5, 40.5}, {260.25, 60.75}})
         world.Spawn(point.first, point.second, 20);
@@ -315,10 +312,7 @@ int32_t StopAtSecond(Intercept *in)
 TEST(PathTraverse, EarlyOutLimitsAndEdges)
 {
     MapWorld world;
-    TestMapLayout layout;
-    layout.cols = 70;  // a strip of 70 cells
-    layout.rows = 1;
-    world.Load(layout);
+    world.LoadGrid(70, 1);  // a strip of 70 cells
     // Early out: the outer wall at x = 0 sits at the middle of the trace.
     traversed.clear();
     EXPECT_EQ(P_PathTraverse(MW_Fixed(60.5), MW_Fixed(60.5), MW_Fixed(-59.5), MW_Fixed(60.5),
@@ -361,6 +355,43 @@ TEST(PathTraverse, EqualFractionsInTheOrderAdded)
     traversed.clear();
     EXPECT_EQ(P_WalkIntercepts(RecordCrossing, FRACUNIT), 1);
     EXPECT_EQ(traversed, (std::vector<Crossing>{{1, &a}}));
+}
+
+}  // namespace
+
+namespace {
+
+struct CellWalk {
+    std::vector<std::pair<int32_t, int32_t>> cells;
+};
+
+int32_t RecordCell(int32_t column, int32_t row, void *data)
+{
+    ((CellWalk *)data)->cells.push_back({column, row});
+    return 1;
+}
+
+// A steep trace that passes a third of a unit beside a cell corner: the
+// rounded intercepts match neither edge there, and the walk must still go
+// on, one edge at a time, to its end cell.
+TEST(PathTraverse, CellWalkPastACornerReachesTheEnd)
+{
+    MapWorld world;
+    world.LoadGrid(1, 1);
+    blockmapWidth = 12;  // the walk reads only the grid's size here
+    blockmapHeight = 25;
+    CellWalk walk;
+    P_WalkTraceCells(MW_Fixed(1138.01882934570312), MW_Fixed(3035.4972839355469),
+                     MW_Fixed(1194.18220520019531), MW_Fixed(1640.16767883300781), 1, RecordCell,
+                     &walk);
+    ASSERT_FALSE(walk.cells.empty());
+    EXPECT_EQ(walk.cells.front(), std::make_pair(8, 23));
+    EXPECT_EQ(walk.cells.back(), std::make_pair(9, 12));
+    for (size_t i = 1; i < walk.cells.size(); i++) {
+        int32_t dx = walk.cells[i].first - walk.cells[i - 1].first;
+        int32_t dy = walk.cells[i].second - walk.cells[i - 1].second;
+        EXPECT_EQ(std::abs(dx) + std::abs(dy), 1) << "step " << i;
+    }
 }
 
 }  // namespace
