@@ -5,6 +5,7 @@
 
 #include "console/con_exec.h"
 #include "core/m_fixed.h"
+#include "core/qx_game.h"  // mapGravity, the gravity per tic squared
 #include "core/qx_main.h"
 #include "defs/def_main.h"
 #include "defs/def_tables.h"
@@ -18,7 +19,6 @@
 
 FixedPoint posFloorZ, posCeilingZ, posDropoffZ;
 Mobj *posBlocker;
-FixedPoint mapGravity = FRACUNIT;
 int32_t dontHitMobjs;
 PlayerView playerViews[MAXPLAYERS];
 

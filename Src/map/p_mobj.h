@@ -24,10 +24,6 @@
 extern FixedPoint posFloorZ, posCeilingZ, posDropoffZ;
 extern Mobj *posBlocker;
 
-// The map's gravity per tic squared (engine value 45), FRACUNIT by default;
-// the map setup sets it.
-extern FixedPoint mapGravity;
-
 // Set by a network client: position checks ignore other objects.
 extern int32_t dontHitMobjs;
 

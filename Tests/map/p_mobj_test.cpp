@@ -13,6 +13,7 @@
 #include "map/p_links.h"
 #include "map/p_maps.h"
 #include "map/p_maputil.h"
+#include "core/qx_game.h"
 
 #include <gtest/gtest.h>
 
