@@ -77,33 +77,33 @@
     P(54, Net_GetTicCmd) \
     P(55, Net_GetPlayerName) \
     P(56, Net_GetPlayerID) \
-    P(57, P_AccurateDistance) \
-    P(58, P_ApproxDistance) \
-    P(59, P_PointOnLineSide) \
-    P(60, P_BoxOnLineSide) \
-    P(61, P_MakeDivline) \
-    P(62, P_PointOnDivlineSide) \
-    P(63, P_InterceptVector) \
-    P(64, P_LineOpening) \
-    P(65, P_GetBlockRing) \
-    P(66, P_SetThingPosition) \
-    P(67, P_UnsetThingPosition) \
+    X(57, P_AccurateDistance, float, (FixedPoint dx, FixedPoint dy)) \
+    X(58, P_ApproxDistance, FixedPoint, (FixedPoint dx, FixedPoint dy)) \
+    X(59, P_PointOnLineSide, int32_t, (FixedPoint x, FixedPoint y, const Line *line)) \
+    X(60, P_BoxOnLineSide, int32_t, (const FixedBox *box, const Line *line)) \
+    X(61, P_MakeDivline, void, (const Line *line, DivLine *divline)) \
+    X(62, P_PointOnDivlineSide, int32_t, (FixedPoint x, FixedPoint y, const DivLine *line)) \
+    X(63, P_InterceptVector, FixedPoint, (const DivLine *trace, const DivLine *line)) \
+    X(64, P_LineOpening, void, (const Line *line)) \
+    X(65, P_GetBlockRing, BlockRing *, (int32_t index)) \
+    X(66, P_SetThingPosition, void, (Mobj *mobj, int32_t flags)) \
+    X(67, P_UnsetThingPosition, void, (Mobj *mobj)) \
     X(68, P_BlockLinesIterator, int32_t, (int32_t x, int32_t y, LineIterFunc function, void *data)) \
-    P(69, P_BlockThingsIterator) \
+    X(69, P_BlockThingsIterator, int32_t, (int32_t x, int32_t y, MobjIterFunc function, void *data)) \
     X(70, P_BlockPolyobjsIterator, int32_t, (int32_t x, int32_t y, PolyobjIterFunc function, void *data)) \
-    P(71, P_ThingLinesIterator) \
-    P(72, P_ThingSectorsIterator) \
-    P(73, P_LineThingsIterator) \
-    P(74, P_SectorTouchingThingsIterator) \
-    P(75, P_PathTraverse) \
-    P(76, P_CheckSight) \
+    X(71, P_ThingLinesIterator, int32_t, (Mobj *mobj, LineIterFunc function, void *data)) \
+    X(72, P_ThingSectorsIterator, int32_t, (Mobj *mobj, SectorIterFunc function, void *data)) \
+    X(73, P_LineThingsIterator, int32_t, (Line *line, MobjIterFunc function, void *data)) \
+    X(74, P_SectorTouchingThingsIterator, int32_t, (Sector *sector, MobjIterFunc function, void *data)) \
+    X(75, P_PathTraverse, int32_t, (FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2, int32_t flags, TraverseFunc function)) \
+    X(76, P_CheckSight, int32_t, (const Mobj *looker, const Mobj *target)) \
     X(77, P_LoadBlockMap, void, (int32_t lump)) \
     X(78, P_LoadReject, void, (int32_t lump)) \
-    P(79, PO_MovePolyobj) \
-    P(80, PO_RotatePolyobj) \
-    P(81, PO_UnlinkPolyobj) \
-    P(82, PO_LinkPolyobj) \
-    P(83, PO_SetBlockingCallback) \
+    X(79, PO_MovePolyobj, int32_t, (uint32_t number, FixedPoint dx, FixedPoint dy)) \
+    X(80, PO_RotatePolyobj, int32_t, (uint32_t number, BinAngle angle)) \
+    X(81, PO_UnlinkPolyobj, void, (Polyobj *polyobj)) \
+    X(82, PO_LinkPolyobj, void, (Polyobj *polyobj)) \
+    X(83, PO_SetBlockingCallback, void, (PolyBlockingFunc function)) \
     X(84, P_RunThinkers, void, (void)) \
     X(85, P_InitThinkers, void, (void)) \
     X(86, P_AddThinker, void, (Thinker *thinker)) \
@@ -225,7 +225,7 @@
     X(204, saveTGA16_rgb888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
     X(205, TGA_GetSize, int32_t, (const char *fileName, int32_t *width, int32_t *height)) \
     X(206, GL_Update, void, (int32_t flags)) \
-    P(207, P_SetState) \
+    X(207, P_SetState, void, (Mobj *mobj, int32_t state)) \
     X(208, Util_ResetFixedBox, void, (FixedBox *box)) \
     X(209, Util_ExtendFixedBox, void, (FixedBox *box, FixedPoint x, FixedPoint y)) \
     X(210, Util_SaveScreenTGA, int32_t, (const char *path, int32_t bits)) \
@@ -261,7 +261,7 @@
     P(240, R_PrecacheStateModels) \
     P(241, R_CreateAnimGroup) \
     P(242, R_AddToAnimGroup) \
-    P(243, P_ApproxDistance3) \
+    X(243, P_ApproxDistance3, FixedPoint, (FixedPoint dx, FixedPoint dy, FixedPoint dz)) \
     P(244, GL_LoadGraphics) \
     X(245, F_Exists, int32_t, (const char *path)) \
     X(246, F_ModTime, time_t, (const char *path)) \

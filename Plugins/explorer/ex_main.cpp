@@ -40,6 +40,10 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(addThinker, P_AddThinker),
     EX_FUNCTION(subsectorAtPoint, R_SubsectorAtPoint),
     EX_FUNCTION(getPlayer, QX_GetPlayer),
+    EX_FUNCTION(execute, Con_Execute),
+    EX_FUNCTION(setThingPosition, P_SetThingPosition),
+    EX_FUNCTION(xyMovement, P_XYMovement),
+    EX_FUNCTION(zMovement, P_ZMovement),
 };
 
 static bool Ex_FindEngineFunctions(void)
@@ -77,6 +81,11 @@ static void Ex_StartEarly(void)
     engine.setDefsFile("Explorer.qef");
 }
 
+static void Ex_StartLate(void)
+{
+    Ex_BindDefaultKeys();
+}
+
 static void Ex_StateChanged(int32_t change)
 {
     if (change == STATE_BEFORE_DEFINITIONS)
@@ -97,6 +106,10 @@ static void Ex_SessionNotify(int32_t type, int32_t parameter, void *data) {}
 static void Ex_ReceiveGamePacket(int32_t sender, int32_t type, void *data, int32_t length) {}
 static int32_t Ex_Responder(InputEvent *event)
 {
+    return Ex_WalkResponder(event);
+}
+static int32_t Ex_LateResponder(InputEvent *event)
+{
     return 0;
 }
 static void Ex_Draw(void) {}
@@ -109,6 +122,7 @@ EX_EXPORT GameLinks *GetGameAPI(EngineLinks *engineRecord)
     links = GameLinks{};
     links.size = sizeof(links);
     links.startEarly = Ex_StartEarly;
+    links.startLate = Ex_StartLate;
     links.stateChanged = Ex_StateChanged;
     links.getGameValue = Ex_GetGameValue;
     links.makeTicCommand = Ex_MakeTicCommand;
@@ -119,7 +133,7 @@ EX_EXPORT GameLinks *GetGameAPI(EngineLinks *engineRecord)
     links.receiveGamePacket = Ex_ReceiveGamePacket;
     links.runTic = Ex_RunTic;
     links.responder = Ex_Responder;
-    links.lateResponder = Ex_Responder;
+    links.lateResponder = Ex_LateResponder;
     links.drawGame = Ex_Draw;
     links.drawGameLate = Ex_Draw;
     links.mobjThinker = reinterpret_cast<void (*)(void *)>(Ex_MobjThinker);

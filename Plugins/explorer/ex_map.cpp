@@ -152,6 +152,7 @@ static Mobj *Ex_SpawnPlayer(const ExThing &start)
     mobj.flags = MF_SOLID;
     mobj.thinker.function = Ex_MobjThinker;
     engine.addThinker(&mobj.thinker);
+    engine.setThingPosition(&mobj, PTL_SECTOR_LIST | PTL_BLOCK_RING);
     Player *player = engine.getPlayer(0);
     player->mobj = &mobj;
     player->viewZ = mobj.z + EX_VIEW_HEIGHT;

@@ -11,6 +11,9 @@
 #include "defs/def_tables.h"
 #include "map/p_blockmap.h"
 #include "map/p_maps.h"
+#include "map/p_maputil.h"
+#include "map/p_mobj.h"
+#include "map/p_sight.h"
 #include "map/p_think.h"
 #include "render/gl_main.h"
 
@@ -99,7 +102,8 @@ void QX_FillEngineLinks(EngineLinks *links)
     links->states = &stateTable.items;
     links->spriteNames = &spriteNameTable;
     links->texts = &textTable;
-    // The sight slopes are filled in here once they exist.
+    links->sightTopSlope = &topSlope;
+    links->sightBottomSlope = &bottomSlope;
     links->validCount = &validCount;
     links->thinkerCap = &thinkerCap;
     links->numVertexes = &mapArrays[MAP_VERTEXES].count;
@@ -263,10 +267,10 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_FULLBRIGHT: world rendering
     EV_READ(&conLastResult),     // EV_LAST_RESULT
     EV_ABSENT,                   // EV_CLIENT_GAME_READY: client session
-    EV_ABSENT,                   // EV_OPEN_RANGE: map geometry
-    EV_ABSENT,                   // EV_OPEN_TOP: map geometry
-    EV_ABSENT,                   // EV_OPEN_BOTTOM: map geometry
-    EV_ABSENT,                   // EV_LOW_FLOOR: map geometry
+    EV_READ(&openRange),         // EV_OPEN_RANGE
+    EV_READ(&openTop),           // EV_OPEN_TOP
+    EV_READ(&openBottom),        // EV_OPEN_BOTTOM
+    EV_READ(&lowFloor),          // EV_LOW_FLOOR
     EV_READ(&isDedicated),       // EV_DEDICATED
     EV_READ(&noVideo),           // EV_NO_VIDEO
     EV_READ(&qxDefs.counts[DK_THINGS].count),  // EV_THING_DEF_COUNT

@@ -104,24 +104,7 @@ void CheckMap(const std::string &name)
     EXPECT_EQ(thinkerCap.next, &players[0].mobj->thinker);
 }
 
-class FreedoomMaps : public testing::TestWithParam<const char *> {
-protected:
-    void SetUp() override
-    {
-        sandbox.Begin(temp.path);
-        Con_SetInitialized();
-    }
-    void TearDown() override
-    {
-        P_InitThinkers();
-        players[0] = Player{};
-        for (MapElementArray &array : mapArrays)
-            array.count = 0;
-        sandbox.End();
-    }
-    TempDir temp;
-    FileLayerSandbox sandbox;
-};
+class FreedoomMaps : public FreedoomMapTest, public testing::WithParamInterface<const char *> {};
 
 TEST_P(FreedoomMaps, EveryMapLoadsAndItsThingsLieInTheSectorsOfTheirSubsectors)
 {
