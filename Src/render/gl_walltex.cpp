@@ -75,15 +75,18 @@ static int GL_WalkColumn(ByteReader *column, const PatchTarget *target, int32_t 
     }
 }
 
-// Walks every column of a patch, drawing when there is a target; 0 when the
-// header, the column offsets or a post lie outside the lump.
-static int GL_WalkPatch(const uint8_t *patch, size_t size, const PatchTarget *target)
+// Walks every column of a patch, drawing when there is a target; 0 with the
+// reason when the header, the column offsets or a post lie outside the lump.
+static int32_t GL_WalkPatch(const uint8_t *patch, size_t size, const PatchTarget *target,
+                            char *error, size_t errorSize)
 {
     ByteReader reader = Bytes_Reader(patch, size);
     int32_t width = Bytes_S16(&reader);
     Bytes_Skip(&reader, 6);  // height and offsets
-    if (reader.failed || width < 0 || (size_t)width > Bytes_Left(&reader) / 4)
-        return 0;
+    if (reader.failed)
+        return Bytes_Fail(error, errorSize, "%zu bytes hold no header", size);
+    if (width < 0 || (size_t)width > Bytes_Left(&reader) / 4)
+        return Bytes_Fail(error, errorSize, "%i columns do not fit in %zu bytes", width, size);
     for (int32_t c = 0; c < width; c++) {
         uint32_t offset = Bytes_U32(&reader);
         int32_t bufferColumn = target ? target->x + c : 0;
@@ -91,14 +94,14 @@ static int GL_WalkPatch(const uint8_t *patch, size_t size, const PatchTarget *ta
             continue;
         ByteReader column = Bytes_Reader(patch, size);
         if (!Bytes_Seek(&column, offset) || !GL_WalkColumn(&column, target, bufferColumn))
-            return 0;
+            return Bytes_Fail(error, errorSize, "column %i runs past the end", c);
     }
     return 1;
 }
 
-int32_t GL_ValidPatch(const uint8_t *patch, size_t size)
+int32_t GL_ValidPatch(const uint8_t *patch, size_t size, char *error, size_t errorSize)
 {
-    return GL_WalkPatch(patch, size, nullptr);
+    return GL_WalkPatch(patch, size, nullptr, error, errorSize);
 }
 
 // The masked test over a whole buffer.
@@ -120,7 +123,7 @@ int32_t GL_BufferTexture(uint8_t *buffer, int32_t width, int32_t height, const u
 {
     if (GL_ValidPatch(patch, patchSize)) {
         PatchTarget target = {buffer, width, height, x, y, zeroMask, table};
-        GL_WalkPatch(patch, patchSize, &target);
+        GL_WalkPatch(patch, patchSize, &target, nullptr, 0);
     }
     return lastPatch ? GL_BufferMasked(buffer, width, height) : 0;
 }
@@ -139,9 +142,10 @@ static const uint8_t *GL_CachePatch(const CompositeTexture *texture, int32_t lum
 {
     const uint8_t *data = (const uint8_t *)W_CacheLumpNum(lump, TAG_CACHE);
     *size = data ? (size_t)W_LumpLength(lump) : 0;
-    if (!GL_ValidPatch(data, *size))
-        Con_Message("GL_ComposeTexture: Bad patch %.8s in texture %s.\n",
-                    W_GetLumpInfo(lump)->name, texture->name);
+    char error[80];
+    if (!GL_ValidPatch(data, *size, error, sizeof(error)))
+        Con_Message("GL_ComposeTexture: Bad patch %.8s in texture %s: %s.\n",
+                    W_GetLumpInfo(lump)->name, texture->name, error);
     return data;
 }
 

@@ -27,8 +27,10 @@ struct TextureImage {
 };
 
 // 1 when every column of the patch lump and each of its posts lies inside
-// the lump; a patch that is not is never drawn.
-int32_t GL_ValidPatch(const uint8_t *patch, size_t size);
+// the lump; a patch that is not is never drawn. The reason goes to error
+// when it is given.
+int32_t GL_ValidPatch(const uint8_t *patch, size_t size, char *error = nullptr,
+                      size_t errorSize = 0);
 
 // Draws patch columns 0 .. width - 1 at buffer columns x ... into a buffer
 // of width x height indexes followed by as many alphas; with zeroMask index

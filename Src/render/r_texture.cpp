@@ -56,33 +56,37 @@ static void R_ReleaseTextureLump(const TextureLump &lump)
         W_ChangeCacheTag(lump.lump, TAG_CACHE);
 }
 
-static PatchLookup R_ReadPatchNames(const TextureLump &pnames)
+#define ERROR_SIZE 160
+
+static int32_t R_ReadPatchNames(const TextureLump &pnames, PatchLookup *lookup, char *error)
 {
     ByteReader reader = Bytes_Reader(pnames.data, pnames.size);
     int32_t count = Bytes_S32(&reader);
     if (reader.failed || count < 0 || (size_t)count > Bytes_Left(&reader) / LUMP_NAME_LENGTH)
-        Con_Error("R_InitTextures: bad PNAMES (%i names in %i bytes)", count, (int)pnames.size);
-    PatchLookup lookup = {(int32_t *)Z_Malloc(sizeof(int32_t) * (count + 1), TAG_TEXTURES, nullptr),
-                          count};
+        return Bytes_Fail(error, ERROR_SIZE, "bad PNAMES (%i names in %zu bytes)", count,
+                          pnames.size);
+    lookup->lumps = (int32_t *)Z_Malloc(sizeof(int32_t) * (count + 1), TAG_TEXTURES, nullptr);
+    lookup->count = count;
     for (int32_t i = 0; i < count; i++) {
         char name[LUMP_NAME_LENGTH + 1];
         Bytes_Name(&reader, name, LUMP_NAME_LENGTH);
-        lookup.lumps[i] = W_CheckNumForName(name);
+        lookup->lumps[i] = W_CheckNumForName(name);
     }
-    return lookup;
+    return 1;
 }
 
 // The entry count of a texture lump; its directory must fit in the lump.
 // An optional lump that is absent has none.
-static int32_t R_TextureCount(const TextureLump &lump, int optional)
+static int32_t R_TextureCount(const TextureLump &lump, int optional, int32_t *count, char *error)
 {
+    *count = 0;
     if (!lump.data && optional)
-        return 0;
+        return 1;
     ByteReader reader = Bytes_Reader(lump.data, lump.size);
-    int32_t count = Bytes_S32(&reader);
-    if (reader.failed || count < 0 || (size_t)count > Bytes_Left(&reader) / 4)
-        Con_Error("R_InitTextures: bad texture directory in %s", lump.name);
-    return count;
+    *count = Bytes_S32(&reader);
+    if (reader.failed || *count < 0 || (size_t)*count > Bytes_Left(&reader) / 4)
+        return Bytes_Fail(error, ERROR_SIZE, "bad texture directory in %s", lump.name);
+    return 1;
 }
 
 // The header fields of one entry, in either layout.
@@ -110,83 +114,105 @@ static void R_ReadTextureHeader(ByteReader *entry, TextureHeader *header)
     header->patchCount = Bytes_S16(entry);
 }
 
-static void R_CheckTextureHeader(const TextureHeader &header, const ByteReader &entry,
-                                 const TextureLump &lump)
+static int32_t R_CheckTextureHeader(const TextureHeader &header, const ByteReader &entry,
+                                    const TextureLump &lump, char *error)
 {
     if (entry.failed)
-        Con_Error("R_InitTextures: texture %s runs past the end of %s",
-                  header.name[0] ? header.name : "(unnamed)", lump.name);
+        return Bytes_Fail(error, ERROR_SIZE, "texture %s runs past the end of %s",
+                          header.name[0] ? header.name : "(unnamed)", lump.name);
     if (header.width < 1 || header.width > TEXTURE_MAX_SIDE || header.height < 1 ||
         header.height > TEXTURE_MAX_SIDE)
-        Con_Error("R_InitTextures: bad size %i x %i of texture %s", header.width, header.height,
-                  header.name);
+        return Bytes_Fail(error, ERROR_SIZE, "bad size %i x %i of texture %s", header.width,
+                          header.height, header.name);
     if (header.patchCount < 0)
-        Con_Error("R_InitTextures: bad patch count %i in texture %s", header.patchCount,
-                  header.name);
+        return Bytes_Fail(error, ERROR_SIZE, "bad patch count %i in texture %s",
+                          header.patchCount, header.name);
     if ((size_t)header.patchCount > Bytes_Left(&entry) / header.patchBytes)
-        Con_Error("R_InitTextures: the patches of texture %s run past the end of %s",
-                  header.name, lump.name);
+        return Bytes_Fail(error, ERROR_SIZE, "the patches of texture %s run past the end of %s",
+                          header.name, lump.name);
+    return 1;
 }
 
-static void R_ReadTexturePatch(ByteReader *entry, const TextureHeader &header,
-                               const PatchLookup &lookup, TexturePatch *patch)
+static int32_t R_ReadTexturePatch(ByteReader *entry, const TextureHeader &header,
+                                  const PatchLookup &lookup, TexturePatch *patch, char *error)
 {
     patch->originX = Bytes_S16(entry);
     patch->originY = Bytes_S16(entry);
     int32_t index = Bytes_S16(entry);
     Bytes_Skip(entry, header.patchBytes - 6);  // step direction and colour map
     if (index < 0 || index >= lookup.count)
-        Con_Error("R_InitTextures: bad patch index %i in texture %s (PNAMES has %i)", index,
-                  header.name, lookup.count);
+        return Bytes_Fail(error, ERROR_SIZE, "bad patch index %i in texture %s (PNAMES has %i)",
+                          index, header.name, lookup.count);
     patch->lump = lookup.lumps[index];
     if (patch->lump < 0)
-        Con_Error("R_InitTextures: Missing patch in texture %s", header.name);
+        return Bytes_Fail(error, ERROR_SIZE, "Missing patch in texture %s", header.name);
+    return 1;
 }
 
-// The record of entry i of a lump, or null for an unknown layout.
-static CompositeTexture *R_ReadTexture(const TextureLump &lump, int32_t i,
-                                       const PatchLookup &lookup)
+// The record of entry i of a lump; it stays null for an unknown layout.
+static int32_t R_ReadTexture(const TextureLump &lump, int32_t i, const PatchLookup &lookup,
+                             CompositeTexture **record, char *error)
 {
     ByteReader directory = Bytes_Reader(lump.data, lump.size);
     Bytes_Skip(&directory, 4 + 4 * (size_t)i);
     int32_t offset = Bytes_S32(&directory);
     if (offset < 0 || (size_t)offset > lump.size)
-        Con_Error("R_InitTextures: bad texture directory");
+        return Bytes_Fail(error, ERROR_SIZE, "bad texture directory");
     if (textureLayout != TEXTURE_LAYOUT_STANDARD && textureLayout != TEXTURE_LAYOUT_COMPACT)
-        return nullptr;
+        return 1;
     ByteReader entry = Bytes_Reader(lump.data + offset, lump.size - offset);
     TextureHeader header;
     R_ReadTextureHeader(&entry, &header);
-    R_CheckTextureHeader(header, entry, lump);
+    if (!R_CheckTextureHeader(header, entry, lump, error))
+        return 0;
     size_t size = sizeof(CompositeTexture) + sizeof(TexturePatch) * header.patchCount;
     CompositeTexture *texture = (CompositeTexture *)Z_Calloc(size, TAG_TEXTURES, nullptr);
+    *record = texture;
     std::memcpy(texture->name, header.name, sizeof(texture->name));
     texture->width = header.width;
     texture->height = header.height;
     texture->flags = header.flags;
     texture->patchCount = header.patchCount;
-    for (int32_t p = 0; p < header.patchCount; p++)
-        R_ReadTexturePatch(&entry, header, lookup, &texture->patches[p]);
-    return texture;
+    for (int32_t p = 0; p < header.patchCount; p++) {
+        if (!R_ReadTexturePatch(&entry, header, lookup, &texture->patches[p], error))
+            return 0;
+    }
+    return 1;
+}
+
+// Reads every record into the zero-filled array; 0 at the first damage.
+static int32_t R_ReadTextureRecords(const TextureLump lumps[2], const int32_t counts[2],
+                                    const PatchLookup &lookup, char *error)
+{
+    int32_t number = 0;
+    for (int32_t l = 0; l < 2; l++) {
+        for (int32_t i = 0; i < counts[l]; i++) {
+            if (!R_ReadTexture(lumps[l], i, lookup, &textures[number++], error))
+                return 0;
+        }
+    }
+    return 1;
 }
 
 void R_ReadTextures(const uint8_t *pnames, size_t pnamesSize, const uint8_t *texture1,
                     size_t texture1Size, const uint8_t *texture2, size_t texture2Size)
 {
-    PatchLookup lookup = R_ReadPatchNames({"PNAMES", -1, pnames, pnamesSize});
+    char error[ERROR_SIZE];
+    PatchLookup lookup = {nullptr, 0};
     TextureLump lumps[2] = {{"TEXTURE1", -1, texture1, texture1Size},
                             {"TEXTURE2", -1, texture2, texture2Size}};
-    int32_t counts[2] = {R_TextureCount(lumps[0], 0), R_TextureCount(lumps[1], 1)};
+    int32_t counts[2];
+    if (!R_ReadPatchNames({"PNAMES", -1, pnames, pnamesSize}, &lookup, error) ||
+        !R_TextureCount(lumps[0], 0, &counts[0], error) ||
+        !R_TextureCount(lumps[1], 1, &counts[1], error))
+        Con_Error("R_InitTextures: %s", error);
     numTextures = counts[0] + counts[1];
     textures = (CompositeTexture **)Z_Calloc(sizeof(*textures) * (numTextures + 1), TAG_TEXTURES,
                                              nullptr);
     // The progress bar "R_Init: Initializing %i textures..." is absent until
     // the startup screen exists.
-    int32_t number = 0;
-    for (int32_t l = 0; l < 2; l++) {
-        for (int32_t i = 0; i < counts[l]; i++)
-            textures[number++] = R_ReadTexture(lumps[l], i, lookup);
-    }
+    if (!R_ReadTextureRecords(lumps, counts, lookup, error))
+        Con_Error("R_InitTextures: %s", error);
     textureTranslations = (TextureTranslation *)Z_Malloc(
         sizeof(TextureTranslation) * (numTextures + 1), TAG_TEXTURES, nullptr);
     for (int32_t i = 0; i <= numTextures; i++)

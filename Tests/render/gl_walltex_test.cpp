@@ -9,6 +9,7 @@
 #include "fixtures/freedoom.h"
 #include "fixtures/golden_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -185,21 +186,26 @@ TEST_F(WallTextureTest, DamagedPatchesAreNeverDrawn)
     const struct {
         const char *what;
         std::string patch;
+        const char *reason;
     } cases[] = {
-        {"empty", ""},
-        {"header cut", good.substr(0, 6)},
-        {"width negative", WithByte(good, 1, 0xFF)},
-        {"offsets past the end", WithByte(good, 0, 60)},
-        {"column offset past the end", good.substr(0, 12) + offsets + good.substr(16)},
-        {"column offset at the end", WithByte(good, 8, (uint8_t)good.size())},
-        {"post past the end", WithByte(good, 17, 200)},
-        {"column without its end", good.substr(0, good.size() - 1)},
-        {"post cut", good.substr(0, 20)},
+        {"empty", "", "0 bytes hold no header"},
+        {"header cut", good.substr(0, 6), "6 bytes hold no header"},
+        {"width negative", WithByte(good, 1, 0xFF), "-254 columns do not fit in 29 bytes"},
+        {"offsets past the end", WithByte(good, 0, 60), "60 columns do not fit in 29 bytes"},
+        {"column offset past the end", good.substr(0, 12) + offsets + good.substr(16),
+         "column 1 runs past the end"},
+        {"column offset at the end", WithByte(good, 8, (uint8_t)good.size()),
+         "column 0 runs past the end"},
+        {"post past the end", WithByte(good, 17, 200), "column 0 runs past the end"},
+        {"column without its end", good.substr(0, good.size() - 1), "column 1 runs past the end"},
+        {"post cut", good.substr(0, 20), "column 0 runs past the end"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ExactPatch patch(c.patch);
-        EXPECT_EQ(GL_ValidPatch(patch.data.get(), patch.size), 0);
+        char reason[80] = "";
+        EXPECT_EQ(GL_ValidPatch(patch.data.get(), patch.size, reason, sizeof(reason)), 0);
+        EXPECT_STREQ(reason, c.reason);
         std::vector<uint8_t> buffer(4 * 4 * 2, 0);
         GL_BufferTexture(buffer.data(), 4, 4, patch.data.get(), patch.size, 0, 0, 0, nullptr, 0);
         EXPECT_EQ(buffer, std::vector<uint8_t>(4 * 4 * 2, 0));
@@ -215,8 +221,9 @@ TEST_F(WallTextureTest, ADamagedPatchLumpIsSkippedNamingTheTexture)
     LoadTextures(TextureWad({{"GOOD", Tex_SolidPatch(2, 2, 3)}, {"BAD", bad}},
                             {{"WALL", 4, 2, {{0, 0, 0}, {2, 0, 1}}}}));
     TextureImage image;
-    EXPECT_EQ(Printed([&] { GL_BuildWallTexture(1, &image); }),
-              "GL_ComposeTexture: Bad patch BAD in texture WALL.\n");
+    std::string printed = Printed([&] { GL_BuildWallTexture(1, &image); });
+    printed.erase(std::remove(printed.begin(), printed.end(), '\n'), printed.end());  // unwrapped
+    EXPECT_EQ(printed, "GL_ComposeTexture: Bad patch BAD in texture WALL: column 1 runs past the end.");
     EXPECT_EQ(Picture(image), (std::vector<std::string>{"33..", "33.."}));
 }
 
