@@ -125,18 +125,18 @@
     X(101, R_AngleBetweenPoints, BinAngle, (FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2)) \
     X(102, R_SubsectorAtPoint, Subsector *, (FixedPoint x, FixedPoint y)) \
     P(103, R_ClearRuntimeData) \
-    P(104, GL_UseFog) \
+    X(104, GL_UseFog, void, (int32_t on)) \
     P(105, R_SkyLayerParams) \
     X(106, QX_GetQRLProcAddress, void *, (const char *name)) \
-    P(107, GL_DoUpdate) \
-    P(108, GL_ChangeVideoMode) \
-    P(109, GL_GrabScreen) \
+    X(107, GL_DoUpdate, void, (void)) \
+    X(108, GL_ChangeVideoMode, int32_t, (int32_t width, int32_t height, int32_t bits)) \
+    X(109, GL_GrabScreen, uint8_t *, (void)) \
     P(110, S_IsPlaying) \
     P(111, Def_Set) \
-    P(112, GL_TextureFilter) \
+    X(112, GL_TextureFilter, void, (int32_t kind, int32_t value)) \
     P(113, GL_SetColor) \
     P(114, GL_SetColorRGBA) \
-    P(115, GL_SetNoTexture) \
+    X(115, GL_SetNoTexture, void, (void)) \
     P(116, GL_SetSprite) \
     P(117, GL_SetFlat) \
     P(118, GL_SetTexture) \
@@ -216,20 +216,20 @@
     X(194, QEF_DelEntry, void, (int32_t index, void **array, DefinitionCount *count, size_t elementSize)) \
     X(195, QEF_DelArray, void, (void **array, DefinitionCount *count)) \
     P(196, GL_SetPatch) \
-    P(197, PCX_GetSize) \
-    P(198, PCX_AllocLoad) \
-    P(199, PCX_MemoryLoad) \
-    P(200, PNG_Load) \
-    P(201, saveTGA24_rgb565) \
-    P(202, saveTGA24_rgb888) \
-    P(203, saveTGA24_rgba8888) \
-    P(204, saveTGA16_rgb888) \
-    P(205, TGA_GetSize) \
-    P(206, GL_Update) \
+    X(197, PCX_GetSize, int32_t, (const char *fileName, int32_t *width, int32_t *height)) \
+    X(198, PCX_AllocLoad, uint8_t *, (const char *fileName, int32_t *width, int32_t *height, uint8_t *buffer)) \
+    X(199, PCX_MemoryLoad, int32_t, (const uint8_t *data, int32_t size, int32_t width, int32_t height, uint8_t *buffer)) \
+    X(200, PNG_Load, uint8_t *, (const char *fileName, int32_t *width, int32_t *height, int32_t *pixelSize)) \
+    X(201, saveTGA24_rgb565, int32_t, (const char *fileName, int32_t width, int32_t height, const uint16_t *pixels)) \
+    X(202, saveTGA24_rgb888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(203, saveTGA24_rgba8888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(204, saveTGA16_rgb888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(205, TGA_GetSize, int32_t, (const char *fileName, int32_t *width, int32_t *height)) \
+    X(206, GL_Update, void, (int32_t flags)) \
     P(207, P_SetState) \
     X(208, Util_ResetFixedBox, void, (FixedBox *box)) \
     X(209, Util_ExtendFixedBox, void, (FixedBox *box, FixedPoint x, FixedPoint y)) \
-    P(210, Util_SaveScreenTGA) \
+    X(210, Util_SaveScreenTGA, int32_t, (const char *path, int32_t bits)) \
     X(211, Z_Calloc, void *, (size_t size, int32_t tag, void *user)) \
     X(212, Z_Realloc, void *, (void *ptr, size_t size, int32_t tag)) \
     X(213, Z_Recalloc, void *, (void *ptr, size_t size, int32_t tag)) \

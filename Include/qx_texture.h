@@ -1,7 +1,6 @@
 // The renderer's wall-texture and flat records that the game and the
 // plug-ins reach: composite textures with their patches, flats, animation
-// translations, per-lump texture names, animation groups and the record of
-// the texture last prepared.
+// translations, per-lump texture names and animation groups.
 #ifndef QX_TEXTURE_H
 #define QX_TEXTURE_H
 
@@ -132,15 +131,5 @@ typedef struct AnimGroup {
 QX_OFFSET(AnimGroup, count, 20);
 QX_OFFSET(AnimGroup, frames, 24);
 QX_SIZE(AnimGroup, 32);
-
-// The texture last prepared, for the world renderer.
-typedef struct CurrentTextureInfo {
-    float width, height;  // texels of the source image
-    uint8_t masked;
-    SurfaceDetail *detail;  // null when off or none
-} CurrentTextureInfo;
-QX_OFFSET(CurrentTextureInfo, masked, 8);
-QX_OFFSET(CurrentTextureInfo, detail, 16);
-QX_SIZE(CurrentTextureInfo, 24);
 
 #endif

@@ -19,6 +19,16 @@
 #define EX_VIEW_HEIGHT (41 * FRACUNIT)
 
 static ExplorerMap currentMap;
+static ExplorerMap spareMap;  // the map before: its storage is read into again
+
+// One buffer for each lump, kept from map to map and grown when a lump
+// needs more.
+struct ExLumpBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity;
+};
+
+static ExLumpBuffer lumpBuffers[EX_MAP_LUMPS];
 
 //===========================================================================
 // The lumps
@@ -47,9 +57,7 @@ static int32_t Ex_FindMapLumps(const char *name, int32_t numbers[EX_MAP_LUMPS])
 
 // The bytes of the lumps the game reads; REJECT and BLOCKMAP are left to
 // the engine. The buffers are not cleared first: the read fills them.
-static void Ex_ReadLumps(const int32_t numbers[EX_MAP_LUMPS],
-                         std::unique_ptr<uint8_t[]> bytes[EX_MAP_LUMPS],
-                         ExLumpSpan spans[EX_MAP_LUMPS])
+static void Ex_ReadLumps(const int32_t numbers[EX_MAP_LUMPS], ExLumpSpan spans[EX_MAP_LUMPS])
 {
     for (int32_t i = 0; i < EX_MAP_LUMPS; i++) {
         spans[i] = {nullptr, 0};
@@ -58,9 +66,13 @@ static void Ex_ReadLumps(const int32_t numbers[EX_MAP_LUMPS],
         size_t length = (size_t)engine.lumpLength(numbers[i]);
         if (!length)
             continue;
-        bytes[i].reset(new uint8_t[length]);
-        engine.readLump(numbers[i], bytes[i].get());
-        spans[i] = {bytes[i].get(), length};
+        ExLumpBuffer &buffer = lumpBuffers[i];
+        if (buffer.capacity < length) {
+            buffer.bytes.reset(new uint8_t[length]);
+            buffer.capacity = length;
+        }
+        engine.readLump(numbers[i], buffer.bytes.get());
+        spans[i] = {buffer.bytes.get(), length};
     }
 }
 
@@ -91,13 +103,14 @@ static void Ex_PublishMap(ExplorerMap &map)
 }
 
 // Forgets the current map: its thinkers, its records and the map data of
-// the zone.
+// the zone. The records' storage becomes the spare.
 static void Ex_ClearMap(void)
 {
     engine.initThinkers();
     engine.getPlayer(0)->mobj = nullptr;
-    currentMap = ExplorerMap{};
-    Ex_PublishMap(currentMap);
+    std::swap(currentMap, spareMap);
+    ExplorerMap none;
+    Ex_PublishMap(none);
     engine.freeTags(EX_TAG_MAP, EX_TAG_MAP);
 }
 
@@ -175,17 +188,14 @@ int32_t Ex_LoadMap(const char *name)
     int32_t numbers[EX_MAP_LUMPS];
     if (!Ex_FindMapLumps(name, numbers))
         return 0;
-    std::unique_ptr<uint8_t[]> bytes[EX_MAP_LUMPS];
     ExLumpSpan spans[EX_MAP_LUMPS];
-    Ex_ReadLumps(numbers, bytes, spans);
-    ExplorerMap map;
+    Ex_ReadLumps(numbers, spans);
     std::string error;
-    if (!Ex_ReadMap(spans, &map, &error)) {
+    if (!Ex_ReadMap(spans, &spareMap, &error)) {
         engine.message("explorer-map: %s is refused: %s.\n", name, error.c_str());
         return 0;
     }
-    Ex_ClearMap();
-    currentMap = std::move(map);
+    Ex_ClearMap();  // the map just read is now the current one
     Ex_PublishMap(currentMap);
     engine.loadBlockMap(numbers[EXL_BLOCKMAP]);
     engine.loadReject(numbers[EXL_REJECT]);

@@ -15,6 +15,8 @@
 #include "core/qx_event.h"
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
+#include "render/gl_main.h"
+#include "render/gl_tex.h"
 
 #include <strings.h>
 
@@ -51,14 +53,20 @@ static const CCmd conCommands[] = {
     {"listmaps", CCmdListMaps, "List all loaded maps."},
     {"listvars", CCmdListVars, "List all console variables and their values."},
     {"load", CCmdLoadFiles, "Load a data file (a WAD or a lump)."},
+    {"lowres", CCmdLowRes, "Select the poorest rendering quality."},
     {"ls", CCmdDir, "Print contents of directories."},
+    {"mipmap", CCmdMipMap, "Set the mipmapping mode."},
     {"quit!", CCmdQuit, "Exit the game immediately."},
     {"repeat", CCmdRepeat, "Repeat a command at given intervals."},
     {"reset", CCmdReset, "Reset the data files into what they were at startup."},
     {"safebind", CCmdBind, "Bind a command to an event, unless the event is already bound."},
     {"safebindr", CCmdBind, "Bind a command to an event, unless the event is already bound."},
     {"setgamma", CCmdSetGamma, "Set the gamma correction level."},
+    {"setres", CCmdSetRes, "Change video mode resolution or window size."},
+    {"setvidramp", CCmdUpdateGammaRamp, "Update display's hardware gamma ramp."},
+    {"smoothscr", CCmdSmoothRaw, "Set the rendering mode of fullscreen images."},
     {"sub", CCmdAddSub, "Subtract something from a cvar."},
+    {"texreset", CCmdResetTextures, "Force a texture reload."},
     {"toggle", CCmdToggle, "Toggle the value of a cvar between zero and nonzero."},
     {"unload", CCmdLoadFiles, "Unload a data file from memory."},
     {"version", CCmdVersion, "Show detailed version information."},
@@ -400,8 +408,9 @@ void Con_Init(void)
     Con_AddVariableList(conVariables);
     QX_Register();
     QX_RegisterInput();
-    // The refresh, the world rendering, graphics and the network register
-    // theirs here once they exist.
+    // The refresh, the world rendering and the network register theirs here
+    // once they exist.
+    GL_Register();
     I_RegisterJoyVars();
     // The world rendering registers the halos' settings (Halo_Register), so
     // they are not registered a second time here.

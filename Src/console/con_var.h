@@ -45,6 +45,9 @@ int32_t Con_IsSecretVariable(const char *name);
 // feed; a secret's value, when it has one, shows as "****".
 void Con_PrintCVar(const CVar *var, const char *prefix);
 
+// A decimal number with '.', whatever the locale; 0 when there is none.
+double Con_TextToDouble(const char *text);
+
 // The shortest "%f" text of a float: "1.5", "100", "0". The buffer is shared
 // by every call.
 const char *Con_FloatText(float value);

@@ -12,6 +12,7 @@
 #include "map/p_blockmap.h"
 #include "map/p_maps.h"
 #include "map/p_think.h"
+#include "render/gl_main.h"
 #include "render/r_texture.h"
 
 #include <algorithm>
@@ -225,8 +226,8 @@ struct EngineValue {
 // Rows whose variable belongs to a module that does not exist yet are absent
 // (the module that owns the variable is named) and read as 0 until then.
 static const EngineValue engineValues[EV_TABLE_SIZE] = {
-    EV_ABSENT,                   // EV_SCREEN_WIDTH: graphics main
-    EV_ABSENT,                   // EV_SCREEN_HEIGHT: graphics main
+    EV_READ(&screenWidth),       // EV_SCREEN_WIDTH
+    EV_READ(&screenHeight),      // EV_SCREEN_HEIGHT
     EV_ABSENT,                   // EV_NETGAME: network main
     EV_ABSENT,                   // EV_SERVER: network main
     EV_ABSENT,                   // EV_CLIENT: network main
@@ -237,8 +238,8 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_VIEWWINDOW_Y: refresh main
     EV_ABSENT,                   // EV_VIEWWINDOW_WIDTH: refresh main
     EV_ABSENT,                   // EV_VIEWWINDOW_HEIGHT: refresh main
-    EV_ABSENT,                   // EV_VIEWPORT_WIDTH: graphics main
-    EV_ABSENT,                   // EV_VIEWPORT_HEIGHT: graphics main
+    EV_READ(&viewpw),            // EV_VIEWPORT_WIDTH
+    EV_READ(&viewph),            // EV_VIEWPORT_HEIGHT
     EV_ABSENT,                   // EV_VIEW_X: refresh main
     EV_ABSENT,                   // EV_VIEW_Y: refresh main
     EV_ABSENT,                   // EV_VIEW_Z: refresh main

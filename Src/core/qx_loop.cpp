@@ -4,6 +4,7 @@
 #include "core/qx_loop.h"
 
 #include "console/con_exec.h"
+#include "console/con_var.h"
 #include "core/m_util.h"
 #include "core/qx_event.h"
 #include "core/qx_game.h"
@@ -11,6 +12,7 @@
 #include "core/sys_system.h"
 #include "core/sys_timer.h"
 #include "Platform/plat_input.h"
+#include "render/gl_main.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -179,11 +181,22 @@ void QX_FinishFrame(void)
     // S_EndFrame runs here once the sound front end exists.
 }
 
+// Until the console drawer exists: the frame starts in the console's
+// background grey and is always shown.
+static void QX_ClearToConsoleBackground(void)
+{
+    float light = Con_GetInteger("con-light") / 100.0f;
+    qrl.QR_Color4f(light, light, light, 1);
+    qrl.QR_Clear(QRL_COLOR_BUFFER_BIT | QRL_DEPTH_BUFFER_BIT);
+    GL_Update(UPD_SCREEN);
+}
+
 void QX_DrawFrame(void)
 {
     if (noVideo)
         return;
     qrl.QR_Begin(QRL_SEQUENCE);
+    QX_ClearToConsoleBackground();
     if (loopGameView) {
         gameLinks.drawGame();
         // GL_DrawFilter (and the border redraw it asks for) runs here once
@@ -196,7 +209,7 @@ void QX_DrawFrame(void)
     // active, and Con_Drawer after them, once the UI and the console drawer
     // exist.
     qrl.QR_End();
-    // GL_DoUpdate runs here once the graphics main exists.
+    GL_DoUpdate();
 }
 
 // The window messages: the window cannot be closed by the user, so nothing

@@ -6,10 +6,12 @@
 #include "core/qx_game.h"
 
 #include "Platform/plat_hostui.h"
+#include "Platform/plat_terminal.h"
 #include "core/i_input.h"
 #include "core/qx_main.h"
 #include "core/qx_version.h"
 #include "core/sys_timer.h"
+#include "render/gl_main.h"
 
 #include <SDL.h>
 
@@ -71,6 +73,7 @@ static void SysFlagSignal(int signal)
 // Crashes: only async-signal-safe calls, then die by the same signal.
 static void SysCrashSignal(int signal)
 {
+    Plat_TermRestoreOnCrash();
     const char *text = SysSignalText(signal);
     if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
         // Nothing more can be done here.
@@ -123,7 +126,8 @@ void Sys_Shutdown(void)
     Sys_StopTimer();
     if (gameLinks.stopGame)
         gameLinks.stopGame();
-    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown.
+    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer.
+    GL_Shutdown();
     I_Shutdown();
     // COM: nothing to uninitialise on this host.
 }
@@ -182,9 +186,8 @@ static void SysShowCursorTwice(int show)
 
 void Sys_HideCursorIfFullscreen(void)
 {
-    SDL_Window *window = SysMainWindow();
-    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
-        return;  // no video, or windowed
+    if (noVideo || windowedMode)
+        return;
     SysShowCursorTwice(0);
 }
 

@@ -128,5 +128,5 @@ int Sys_SignalSemaphore(SemaphoreHandle semaphore)
 {
     if (!semaphore)
         return 0;
-    return SDL_SemPost((SDL_sem *)semaphore);
+    return SDL_SemPost((SDL_sem *)semaphore) == 0;  // SDL gives 0 on success
 }

@@ -34,7 +34,8 @@ void Sys_ReleaseMutex(MutexHandle mutex);
 SemaphoreHandle Sys_NewSemaphore(uint32_t initialCount);
 void Sys_FreeSemaphore(SemaphoreHandle semaphore);
 void Sys_WaitSemaphore(SemaphoreHandle semaphore);
-// The library's result (0 when posted); 0 for a null handle.
+// Nonzero when posted, as the callers test it; 0 on failure and for a null
+// handle.
 int Sys_SignalSemaphore(SemaphoreHandle semaphore);
 
 #endif

@@ -18,6 +18,7 @@
 #include <map>
 #include <new>
 #include <thread>
+#include <vector>
 
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
 #define ZONE_VOLUME_SLACK 4096  // added to a volume made for one large request
@@ -32,17 +33,18 @@ struct alignas(ZONE_ALIGN) ZoneBlock {
     ZoneVolume *volume;
     ZoneBlock *next, *prev;
     size_t dataSize;  // the size the caller asked for
-    uint32_t tagNext, tagPrev;  // the volume's ring of blocks in use with this tag
+    uint32_t tagIndex;  // the block's place in its volume's list of the tag
+    uint32_t prevFree;  // the block before it is free (spares reading its header)
 };
 
 #define ZONE_TAG_TABLE 256  // tags below this have a fixed list; others are mapped
-#define ZONE_MAX_VOLUME ((size_t)UINT32_MAX * ZONE_ALIGN)  // what tag links reach
 
-// The first block of each tag's ring in one volume, as a link: the block's
-// distance from the area in ZONE_ALIGN units, 0 for none.
+typedef std::vector<ZoneBlock *> ZoneTagList;
+
+// Each volume's blocks in use, listed by tag in no particular order.
 struct ZoneTags {
-    uint32_t table[ZONE_TAG_TABLE];
-    std::map<int32_t, uint32_t> others;
+    ZoneTagList table[ZONE_TAG_TABLE];
+    std::map<int32_t, ZoneTagList> others;
 };
 
 struct alignas(ZONE_ALIGN) ZoneArea {
@@ -120,53 +122,30 @@ static bool InTagTable(int32_t tag)
     return tag >= 0 && tag < ZONE_TAG_TABLE;
 }
 
-static uint32_t *TagFirst(ZoneVolume *volume, int32_t tag)
+static ZoneTagList *TagList(ZoneVolume *volume, int32_t tag)
 {
     ZoneTags *tags = volume->tags;
     return InTagTable(tag) ? &tags->table[tag] : &tags->others[tag];
 }
 
-static uint32_t LinkOf(ZoneVolume *volume, ZoneBlock *block)
-{
-    return (uint32_t)(((char *)block - (char *)volume->zone) / ZONE_ALIGN);
-}
-
-static ZoneBlock *Linked(ZoneVolume *volume, uint32_t link)
-{
-    return (ZoneBlock *)((char *)volume->zone + (size_t)link * ZONE_ALIGN);
-}
-
 static void LinkTag(ZoneBlock *block)
 {
-    ZoneVolume *volume = block->volume;
-    uint32_t *first = TagFirst(volume, block->tag);
-    uint32_t self = LinkOf(volume, block);
-    if (*first) {
-        ZoneBlock *next = Linked(volume, *first);
-        block->tagNext = *first;
-        block->tagPrev = next->tagPrev;
-        Linked(volume, next->tagPrev)->tagNext = self;
-        next->tagPrev = self;
-    } else {
-        block->tagNext = block->tagPrev = self;
-    }
-    *first = self;
+    ZoneTagList *list = TagList(block->volume, block->tag);
+    if (list->size() >= UINT32_MAX)
+        Con_Error("Z_Malloc: too many blocks with tag %i.\n", block->tag);
+    block->tagIndex = (uint32_t)list->size();
+    list->push_back(block);
 }
 
+// The list's last block takes the place of the one that leaves.
 static void UnlinkTag(ZoneBlock *block)
 {
-    ZoneVolume *volume = block->volume;
-    uint32_t *first = TagFirst(volume, block->tag);
-    uint32_t self = LinkOf(volume, block);
-    if (block->tagNext == self) {
-        *first = 0;
-    } else {
-        Linked(volume, block->tagNext)->tagPrev = block->tagPrev;
-        Linked(volume, block->tagPrev)->tagNext = block->tagNext;
-        if (*first == self)
-            *first = block->tagNext;
-    }
-    block->tagNext = block->tagPrev = 0;
+    ZoneTagList *list = TagList(block->volume, block->tag);
+    ZoneBlock *last = list->back();
+    (*list)[block->tagIndex] = last;
+    last->tagIndex = block->tagIndex;
+    list->pop_back();
+    block->tagIndex = 0;
 }
 
 static void CountPurgable(ZoneBlock *block, int32_t change)
@@ -212,9 +191,6 @@ static ZoneVolume *CreateVolume(size_t size)
     if (size < sizeof(ZoneArea) + sizeof(ZoneBlock))
         Con_Error("Z_Create: volume of %zu bytes is too small.\n", size);
 
-    if (size > ZONE_MAX_VOLUME)
-        Con_Error("Z_Create: volume of %zu bytes is too large.\n", size);
-
     ZoneVolume *volume = (ZoneVolume *)std::calloc(1, sizeof(ZoneVolume));
     ZoneArea *area = (ZoneArea *)std::aligned_alloc(ZONE_ALIGN, size);
     ZoneTags *tags = new (std::nothrow) ZoneTags();
@@ -236,6 +212,7 @@ static ZoneVolume *CreateVolume(size_t size)
     sentinel->tag = TAG_STATIC;
     sentinel->volume = volume;
     sentinel->next = sentinel->prev = first;
+    sentinel->prevFree = 1;
 
     std::memset(first, 0, sizeof(*first));
     first->size = size - sizeof(ZoneArea);
@@ -298,12 +275,13 @@ static ZoneBlock *FreeBlock(ZoneBlock *block)
     block->id = 0;
     block->dataSize = 0;
 
-    if (IsFree(block->prev)) {
+    if (block->prevFree) {
         block = block->prev;
         MergeNext(block, area);
     }
     if (IsFree(block->next))
         MergeNext(block, area);
+    block->next->prevFree = 1;
     if (volume->noFit != SIZE_MAX && block->size >= volume->noFit)
         volume->noFit = block->size + 1;
     return block;
@@ -327,7 +305,7 @@ static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
     const bool purgesNothing = !volume->purgable;
     ZoneArea *area = volume->zone;
     ZoneBlock *base = area->rover;
-    if (IsFree(base->prev))
+    if (base->prevFree)
         base = base->prev;
     ZoneBlock *stop = base->prev;
     ZoneBlock *rover = base;
@@ -396,6 +374,7 @@ static void *Allocate(size_t size, int32_t tag, void *user)
     }
 
     SplitBlock(base, needed);
+    base->next->prevFree = 0;
     void *data = DataOf(base);
     if (user) {
         base->user = user;
@@ -463,21 +442,21 @@ void *Z_Recalloc(void *ptr, size_t size, int32_t tag)
     return Reallocate(ptr, size, tag, true);
 }
 
-// Freeing in ring order leaves the same blocks, merges and rover as a walk
+// Freeing in list order leaves the same blocks, merges and rover as a walk
 // in address order.
-static void FreeRing(ZoneVolume *volume, uint32_t *first)
+static void FreeList(ZoneTagList *list)
 {
-    while (*first)
-        FreeBlock(Linked(volume, *first));
+    while (!list->empty())
+        FreeBlock(list->back());
 }
 
 static void FreeVolumeTags(ZoneVolume *volume, int32_t lowTag, int32_t highTag)
 {
     for (int32_t tag = lowTag < 0 ? 0 : lowTag; tag <= highTag && InTagTable(tag); tag++)
-        FreeRing(volume, &volume->tags->table[tag]);
-    std::map<int32_t, uint32_t> &others = volume->tags->others;
+        FreeList(&volume->tags->table[tag]);
+    std::map<int32_t, ZoneTagList> &others = volume->tags->others;
     for (auto it = others.lower_bound(lowTag); it != others.end() && it->first <= highTag;) {
-        FreeRing(volume, &it->second);
+        FreeList(&it->second);
         it = others.erase(it);
     }
 }

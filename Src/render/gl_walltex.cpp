@@ -22,7 +22,6 @@
 #define MASK_TOLERANCE 2
 #define PALETTE_BYTES 768
 
-CurrentTextureInfo currentTexture;
 
 struct SkyColor {
     int32_t number;
@@ -282,10 +281,10 @@ static const uint8_t *GL_WallPalette(void)
 
 static void GL_SetCurrent(float width, float height, uint8_t masked, SurfaceDetail *detail)
 {
-    currentTexture.width = width;
-    currentTexture.height = height;
-    currentTexture.masked = masked;
-    currentTexture.detail = detail && detail->texture && Con_GetInteger("rend-tex-detail")
+    curTexInfo.width = width;
+    curTexInfo.height = height;
+    curTexInfo.masked = masked;
+    curTexInfo.detail = detail && detail->texture && Con_GetInteger("rend-tex-detail")
                                 ? detail
                                 : nullptr;
 }

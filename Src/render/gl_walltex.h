@@ -7,15 +7,13 @@
 
 #include "qx_exports.h"
 #include "qx_texture.h"
+#include "render/gl_tex.h"  // curTexInfo
 
 #include <vector>
 
 #define FLAT_SIDE 64
 #define FLAT_BYTES (FLAT_SIDE * FLAT_SIDE)
 #define SKY_MAX_ROWS 200
-
-// The texture last prepared.
-extern CurrentTextureInfo currentTexture;
 
 // A composed image: pixelSize 2 is planar (indexes, then alpha), 1 is
 // indexes only.
@@ -65,7 +63,7 @@ int32_t GL_BuildFlat(int32_t lump, TextureImage *image);
 int32_t GL_BuildSkyTexture(int32_t number, int32_t zeroMask, TextureImage *image);
 
 // Wall textures: the prepared texture name (0 for number 0), preparing on
-// first use; sets currentTexture.
+// first use; sets curTexInfo.
 uint32_t GL_PrepareTexture(int32_t number, int32_t translate);
 uint32_t GL_PrepareAnimTexture(int32_t number);
 uint32_t GL_GetTextureInfo(int32_t number, int32_t translate);

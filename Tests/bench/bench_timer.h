@@ -1,10 +1,11 @@
 // Timing of the benchmark programs: the median of a few runs of a step, in
-// seconds on the monotonic clock.
+// seconds of the calling thread's processor time, so that other work on a
+// busy machine counts as little as it can.
 #ifndef BENCH_TIMER_H
 #define BENCH_TIMER_H
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,16 +22,22 @@ inline int Bench_Runs(int fallback)
 }
 
 // The median time of runs calls of step; setup runs untimed before each.
+inline double Bench_Seconds(void)
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
 template <typename Setup, typename Step>
 double Bench_Median(int runs, Setup setup, Step step)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; i++) {
         setup();
-        auto start = std::chrono::steady_clock::now();
+        double start = Bench_Seconds();
         step();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                            .count());
+        times.push_back(Bench_Seconds() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

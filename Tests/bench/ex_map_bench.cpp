@@ -1,6 +1,6 @@
 // Map loading in the stand-in game against a plain read of the same lumps:
 // every map of freedoom2.wad (or the WAD given) loaded with `explorer-map`,
-// and the lumps of every map read into buffers. Prints both medians and
+// and the lumps of every map read into one buffer. Prints both medians and
 // the loading time as a ratio of the plain read.
 #include "bench_timer.h"
 
@@ -14,9 +14,9 @@
 #include "fixtures/freedoom.h"
 #include "fixtures/wad_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,20 +47,23 @@ void LoadMaps(const std::vector<std::string> &maps)
     }
 }
 
-// Each map's lumps read into a buffer of their size.
-size_t ReadLumps(const std::vector<std::string> &maps)
+// The lumps of the maps, marker excluded.
+std::vector<int32_t> MapLumps(const std::vector<std::string> &maps)
 {
-    size_t total = 0;
+    std::vector<int32_t> lumps;
     for (const std::string &name : maps) {
         int32_t marker = W_CheckNumForName(name.c_str());
-        for (int32_t lump = marker + 1; lump <= marker + MAP_LUMPS; lump++) {
-            size_t length = (size_t)W_LumpLength(lump);
-            std::unique_ptr<char[]> buffer(new char[length + 1]);
-            W_ReadLump(lump, buffer.get());
-            total += length + (uint8_t)buffer[0];
-        }
+        for (int32_t lump = marker + 1; lump <= marker + MAP_LUMPS; lump++)
+            lumps.push_back(lump);
     }
-    return total;
+    return lumps;
+}
+
+// Each lump read into one buffer that holds the largest.
+void ReadLumps(const std::vector<int32_t> &lumps, std::vector<char> &buffer)
+{
+    for (int32_t lump : lumps)
+        W_ReadLump(lump, buffer.data());
 }
 
 }  // namespace
@@ -82,7 +85,12 @@ int main(int argc, char **argv)
             return 1;
         }
         maps = Freedoom_MapNames();
-        read = Bench_Median(runs, [] {}, [&] { ReadLumps(maps); });
+        std::vector<int32_t> lumps = MapLumps(maps);
+        size_t largest = 0;
+        for (int32_t lump : lumps)
+            largest = std::max(largest, (size_t)W_LumpLength(lump));
+        std::vector<char> buffer(largest + 1);
+        read = Bench_Median(runs, [] {}, [&] { ReadLumps(lumps, buffer); });
         load = Bench_Median(runs, [] {}, [&] { LoadMaps(maps); });
     }
     std::printf("map loading vs lump reading: %zu maps of %s, median of %d runs\n", maps.size(),

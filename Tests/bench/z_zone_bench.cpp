@@ -1,8 +1,10 @@
-// Zone memory against the C library's malloc on one recorded pattern of the
+// Zone memory against the C library's malloc on recorded patterns of the
 // engine's kind: static blocks and owned cache blocks at start-up, then map
 // after map of many small map blocks with churn, cache blocks used again
-// (reloaded when purged), and a tag purge at the end of each map. Prints
-// both medians and the zone's time as a ratio of malloc's.
+// (reloaded when purged), and a tag purge at the end of each map; once with
+// as many map blocks as a map's things and thinkers make, once with five
+// times as many (or the map block counts given). Prints both medians and the zone's time as a ratio of
+// malloc's.
 #include "bench_timer.h"
 
 #include "core/z_zone.h"
@@ -33,7 +35,6 @@ struct Pattern {
 constexpr int kStaticBlocks = 20000;
 constexpr int kCacheBlocks = 400;
 constexpr int kMaps = 16;
-constexpr int kMapBlocks = 40000;
 constexpr int kChurn = 60000;
 
 struct Recorder {
@@ -66,7 +67,7 @@ struct Recorder {
     }
 };
 
-Pattern Record(void)
+Pattern Record(int mapBlocks)
 {
     Recorder r;
     for (int i = 0; i < kStaticBlocks; i++)
@@ -75,7 +76,7 @@ Pattern Record(void)
     for (int i = 0; i < kCacheBlocks; i++)
         caches.push_back(r.Alloc(r.Between(1024, 65536), TAG_CACHE));
     for (int map = 0; map < kMaps; map++) {
-        for (int i = 0; i < kMapBlocks; i++)
+        for (int i = 0; i < mapBlocks; i++)
             r.MapBlock();
         for (int i = 0; i < kChurn; i++) {
             if (i % 2)
@@ -156,14 +157,12 @@ void FreeRest(const Pattern &p, std::vector<void *> &blocks)
     }
 }
 
-}  // namespace
-
-int main(void)
+// Both replays of one pattern, each the median of runs; zone over malloc.
+void Compare(int mapBlocks, int runs)
 {
-    const Pattern pattern = Record();
+    const Pattern pattern = Record(mapBlocks);
     const std::vector<uint32_t> cacheSizes = CacheSizes(pattern);
     std::vector<void *> blocks(pattern.slots);
-    const int runs = Bench_Runs(5);
     bool zoneUp = false, mallocUp = false;
     auto startZone = [&] {
         if (zoneUp)
@@ -186,8 +185,25 @@ int main(void)
         libc = Bench_Median(runs, startMalloc, [&] { ReplayMalloc(pattern, blocks); });
         FreeRest(pattern, blocks);
     }
-    std::printf("zone vs malloc: %zu operations, median of %d runs\n", pattern.ops.size(), runs);
-    std::printf("  zone   %8.3f s\n  malloc %8.3f s\n  ratio  %8.2f (zone / malloc)\n", zone,
-                libc, zone / libc);
+    std::printf("%10d %12zu %10.3f %10.3f %8.2f\n", mapBlocks, pattern.ops.size(), zone, libc,
+                zone / libc);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; i++)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {8000, 40000};
+    const int runs = Bench_Runs(5);
+    std::printf("zone vs malloc: processor seconds, median of %d runs\n", runs);
+    std::printf("%10s %12s %10s %10s %8s\n", "map blocks", "operations", "zone", "malloc",
+                "ratio");
+    for (int mapBlocks : sizes)
+        Compare(mapBlocks, runs);
     return 0;
 }

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 uint32_t fakeNow;  // the system clock of the mouse polling
@@ -626,6 +628,13 @@ TEST_F(Events, KeyMapCommandArgumentsAndMissingFiles)
     EXPECT_EQ(RunCommand({"keymap", "no-such-keymap"}), 0);
     EXPECT_EQ(TakeConsoleText(), "no-such-keymap: file not found.\n");
     EXPECT_EQ(qxKeyMap.keys[30], 'z');  // a missing file changes nothing
+    std::string huge = TempPath("huge.qkm");
+    WriteText(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), 2 << 20), 0);
+    EXPECT_EQ(RunCommand({"keymap", huge.c_str()}), 0);
+    EXPECT_EQ(TakeConsoleText(), huge + ": the file is too large for a keymap.\n");
+    EXPECT_EQ(qxKeyMap.keys[30], 'z');
+    std::remove(huge.c_str());
     std::string folder = TempPath("missing-folder/x.qkm");
     EXPECT_EQ(RunCommand({"dumpkeymap", folder.c_str()}), 0);
     EXPECT_EQ(TakeConsoleText(), folder + ": can't write the keymap.\n");

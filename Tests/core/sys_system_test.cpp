@@ -3,6 +3,7 @@
 #include "core/sys_system.h"
 
 #include "Platform/plat_hostui.h"
+#include "core/qx_main.h"
 #include "core/qx_version.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +147,10 @@ TEST(Cursor, CountsShowsAndHidesWithoutVideo)
     EXPECT_EQ(Sys_CursorShowCount(), count - 1);
     Sys_ShowCursor(1);
     EXPECT_EQ(Sys_CursorShowCount(), count);
+    int32_t savedNoVideo = noVideo;
+    noVideo = 1;
     Sys_HideCursorIfFullscreen();  // no video: nothing to hide
+    noVideo = savedNoVideo;
     EXPECT_EQ(Sys_CursorShowCount(), count);
 }
 
@@ -207,18 +211,32 @@ TEST_F(MainWindow, CaptionFallsBackToTheVersionWhenTheWindowIsGone)
     Sys_ShowMainWindow(1);  // nothing to show, no crash
 }
 
-TEST_F(MainWindow, PointerIsHiddenTwiceOnlyWhenFullscreen)
+// The engine's windowed flag (-window, -nofullscreen) decides, not what the
+// window happens to be.
+TEST_F(MainWindow, PointerIsHiddenTwiceUnlessWindowedOrWithoutVideo)
 {
     struct {
         Uint32 flags;
+        int32_t windowed, noVideo;
         int change;
-    } cases[] = {{0, 0}, {SDL_WINDOW_FULLSCREEN, -2}, {SDL_WINDOW_FULLSCREEN_DESKTOP, -2}};
+    } cases[] = {
+        {0, 0, 0, -2},
+        {SDL_WINDOW_FULLSCREEN, 0, 0, -2},
+        {0, 1, 0, 0},
+        {SDL_WINDOW_FULLSCREEN, 1, 0, 0},
+        {0, 0, 1, 0},
+    };
+    int32_t savedWindowed = windowedMode, savedNoVideo = noVideo;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.windowed << " " << c.noVideo);
         Make("Main", c.flags);
+        windowedMode = c.windowed;
+        noVideo = c.noVideo;
         int count = Sys_CursorShowCount();
         Sys_HideCursorIfFullscreen();
         EXPECT_EQ(Sys_CursorShowCount(), count + c.change);
+        windowedMode = savedWindowed;
+        noVideo = savedNoVideo;
         Sys_ShowCursor(1);
         Sys_ShowCursor(1);
         Sys_SetMainWindow(nullptr);

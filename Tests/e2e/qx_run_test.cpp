@@ -1,9 +1,9 @@
 // Whole-program runs of the built engine with the stand-in game: a headless
 // dedicated server that quits by itself, leaves its config file and never
 // touches the rendering library, a custom config file, a map started from the
-// command line, a run in an offscreen window with the renderer plug-in, the
-// lump directory dump, and a start without a game. Standard input is
-// /dev/null, as in CI.
+// command line, a run in an offscreen window with the renderer plug-in and a
+// display-mode change, the lump directory dump, and a start without a game.
+// Standard input is /dev/null, as in CI.
 #include "fixtures/freedoom.h"
 #include "fixtures/qrl_frame.h"
 #include "fixtures/wad_builder.h"
@@ -215,7 +215,7 @@ TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
     }
 }
 
-TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
+TEST(EngineRun, InAWindowTheRendererPluginIsLoadedTheModeChangesAndTheRunQuitsCleanly)
 {
     std::string iwad, why;
     if (!Freedoom_Path("freedoom2.wad", iwad))
@@ -228,7 +228,7 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
     // path beside the program and unloaded again.
     EngineResult run = RunEngine(work.path,
                                  {"-game", "explorer.so", "-userdir", user.path, "-iwad", iwad,
-                                  "-command", "after 35 quit!"},
+                                  "-command", "after 10 \"setres 800 600\"", "after 35 quit!"},
                                  {"SDL_VIDEODRIVER=offscreen", "LD_DEBUG=files"});
     // The trace is long; its end holds what went wrong.
     std::string tail = run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
@@ -243,6 +243,10 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
     std::string log = ReadFile(user.File("Quellmar.out"));
     EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Sys_Init: Setting up machine state.\n"), std::string::npos) << log;
+    // The display starts, and the mode change's total reset lets the run go on.
+    size_t init = log.find("GL_Init: Initializing Quellmar Graphics Library.\n");
+    EXPECT_NE(init, std::string::npos) << log;
+    EXPECT_NE(log.find("Display mode: 800 x 600.\n", init), std::string::npos) << log;
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
 }
 

@@ -67,7 +67,7 @@ std::vector<WadLump> TextureWad(const std::vector<std::pair<std::string, std::st
                                 std::vector<TextureDef> textures)
 {
     std::vector<std::string> names;
-    std::vector<WadLump> lumps = {{"PLAYPAL", TestPalette()}};
+    std::vector<WadLump> lumps = {{"PLAYPAL", WallTestPalette()}};
     for (const auto &patch : patches) {
         names.push_back(patch.first);
         lumps.push_back({patch.first, patch.second});
@@ -265,7 +265,7 @@ TEST_F(WallTextureTest, BigMaskedTexturesGrowToTheirTallestPatch)
 
 TEST_F(WallTextureTest, FlatsAre64By64AndShortOnesAreRefusedOnce)
 {
-    LoadTextures({{"PLAYPAL", TestPalette()},
+    LoadTextures({{"PLAYPAL", WallTestPalette()},
                   {"PNAMES", Tex_PatchNames({})},
                   {"TEXTURE1", Tex_TextureLump({})},
                   {"GOOD", Tex_Flat(30, 4100)},
@@ -341,7 +341,7 @@ TEST_F(WallTextureTest, ColourAveragesAreAmplified)
         EXPECT_EQ(AmplifyColor(rgb), c.max);
         EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), std::vector<uint8_t>(c.out, c.out + 3));
     }
-    const std::string palette = TestPalette();
+    const std::string palette = WallTestPalette();
     const uint8_t *pal = (const uint8_t *)palette.data();
     const uint8_t buffer[] = {10, 30, 255, 0};  // index 30 transparent
     uint8_t rgb[3];
@@ -366,24 +366,24 @@ TEST_F(WallTextureTest, PreparingSetsTheCurrentTexture)
     LoadTextures(TextureWad({{"P", HoledPatch(8, 16, 4, {{0, 0}})}, {"Q", Tex_SolidPatch(32, 8, 4)}},
                             {{"HOLED", 8, 16, {{0, 0, 0}}}, {"WIDE", 32, 8, {{0, 0, 1}}}}));
     EXPECT_EQ(GL_PrepareTexture(0, 0), 0u);
-    EXPECT_EQ(currentTexture.width, 1);
-    EXPECT_EQ(currentTexture.height, 1);
-    EXPECT_EQ(currentTexture.masked, 0);
-    EXPECT_EQ(currentTexture.detail, nullptr);
+    EXPECT_EQ(curTexInfo.width, 1);
+    EXPECT_EQ(curTexInfo.height, 1);
+    EXPECT_EQ(curTexInfo.masked, 0);
+    EXPECT_EQ(curTexInfo.detail, nullptr);
     GL_PrepareTexture(1, 0);
-    EXPECT_EQ(currentTexture.width, 8);
-    EXPECT_EQ(currentTexture.height, 16);
-    EXPECT_EQ(currentTexture.masked, 1);
+    EXPECT_EQ(curTexInfo.width, 8);
+    EXPECT_EQ(curTexInfo.height, 16);
+    EXPECT_EQ(curTexInfo.masked, 1);
     EXPECT_EQ(R_GetTexture(1)->masked, 1);
     R_SetTextureTranslation(1, 2);
     GL_PrepareAnimTexture(1);
-    EXPECT_EQ(currentTexture.width, 32);
-    EXPECT_EQ(currentTexture.masked, 0);
+    EXPECT_EQ(curTexInfo.width, 32);
+    EXPECT_EQ(curTexInfo.masked, 0);
     GL_GetTextureInfo(1, 0);
-    EXPECT_EQ(currentTexture.width, 8);
-    currentTexture.width = 99;
+    EXPECT_EQ(curTexInfo.width, 8);
+    curTexInfo.width = 99;
     EXPECT_EQ(GL_GetTextureInfo(0, 0), 0u);
-    EXPECT_EQ(currentTexture.width, 99);  // nothing set for number 0
+    EXPECT_EQ(curTexInfo.width, 99);  // nothing set for number 0
 }
 
 TEST_F(WallTextureTest, FlatAndSkyColoursComeFromThePalette)
@@ -397,7 +397,7 @@ TEST_F(WallTextureTest, FlatAndSkyColoursComeFromThePalette)
     GL_GetFlatColor(flat, rgb);
     EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), (std::vector<uint8_t>{255, 255, 255}));
     GL_PrepareFlat(flat, 0);
-    EXPECT_EQ(currentTexture.width, 64);
+    EXPECT_EQ(curTexInfo.width, 64);
     GL_GetFlatColor(flat, rgb);
     EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 3), (std::vector<uint8_t>{10, 255, 5}));
     // The top row averages (10, 245, 5) and (30, 225, 15), unamplified.
@@ -507,7 +507,7 @@ TEST_F(FreedoomTextures, ComposedTexturesMatchTheirReferenceImages)
     } cases[] = {{"BRNSMAL1", 1}, {"MIDGRATE", 1}, {"SW1BRCOM", 0}};
     for (const auto &c : cases) {
         GL_PrepareTexture(R_TextureNumForName(c.name), 0);
-        EXPECT_EQ(currentTexture.masked, c.masked) << c.name;
+        EXPECT_EQ(curTexInfo.masked, c.masked) << c.name;
     }
 }
 

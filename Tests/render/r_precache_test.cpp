@@ -15,7 +15,7 @@ protected:
     {
         TextureSession::SetUp();
         std::string holed = Tex_Patch(2, {{{0, {4, 4}}}, {}});  // column 1 empty
-        LoadTextures({{"PLAYPAL", TestPalette()},
+        LoadTextures({{"PLAYPAL", WallTestPalette()},
                       {"PNAMES", Tex_PatchNames({"HOLED"})},
                       {"HOLED", holed},
                       {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}},

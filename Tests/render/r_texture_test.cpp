@@ -14,7 +14,7 @@ namespace {
 // Two patches and the names of four more, one of them missing.
 std::vector<WadLump> PatchLumps()
 {
-    return {{"PLAYPAL", TestPalette()},
+    return {{"PLAYPAL", WallTestPalette()},
             {"PNAMES", Tex_PatchNames({"PA", "pb", "NOSUCH"})},
             {"PA", Tex_SolidPatch(4, 4, 10)},
             {"PB", Tex_SolidPatch(2, 8, 20)}};

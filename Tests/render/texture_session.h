@@ -19,7 +19,7 @@
 #include <vector>
 
 // Index i of the test palette is (i, 255 - i, i / 2).
-inline std::string TestPalette()
+inline std::string WallTestPalette()
 {
     std::string palette;
     for (int32_t i = 0; i < 256; i++) {
@@ -48,7 +48,7 @@ protected:
         translationTables = nullptr;
         textureLayout = 0;
         skyFlatNum = -1;
-        currentTexture = {};
+        curTexInfo = {};
         R_InitFlats();
         GL_ClearTextureCaches();
         ConsoleSession::TearDown();
