@@ -18,6 +18,7 @@
 #include "qx_game.h"
 #include "qx_input.h"
 #include "qx_map.h"
+#include "qx_texture.h"
 #include "qx_wad.h"
 #include <stdarg.h>
 
@@ -110,17 +111,17 @@
     X(87, P_RemoveThinker, void, (Thinker *thinker)) \
     X(88, QX_GetFrameRate, float, (void)) \
     P(89, R_LevelSetup) \
-    P(90, R_PrecacheLevel) \
+    X(90, R_PrecacheLevel, void, (void)) \
     P(91, R_DrawPlayerView) \
     P(92, R_SetViewWindow) \
     P(93, R_SetViewBorderPatches) \
     P(94, R_DescribeSpriteFrame) \
-    P(95, R_FlatNumForName) \
-    P(96, R_CheckTextureNumForName) \
-    P(97, R_TextureNumForName) \
-    P(98, R_GetTexture) \
-    P(99, R_SetFlatTranslation) \
-    P(100, R_SetTextureTranslation) \
+    X(95, R_FlatNumForName, int32_t, (const char *name)) \
+    X(96, R_CheckTextureNumForName, int32_t, (const char *name)) \
+    X(97, R_TextureNumForName, int32_t, (const char *name)) \
+    X(98, R_GetTexture, CompositeTexture *, (int32_t number)) \
+    X(99, R_SetFlatTranslation, int32_t, (int32_t lump, int32_t shown)) \
+    X(100, R_SetTextureTranslation, int32_t, (int32_t texture, int32_t shown)) \
     X(101, R_AngleBetweenPoints, BinAngle, (FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2)) \
     X(102, R_SubsectorAtPoint, Subsector *, (FixedPoint x, FixedPoint y)) \
     P(103, R_ClearRuntimeData) \
@@ -250,7 +251,7 @@
     X(229, Con_GetString, const char *, (const char *name)) \
     X(230, Con_SetInteger, void, (const char *name, int32_t value)) \
     X(231, Con_SetFloat, void, (const char *name, float value)) \
-    P(232, R_Reserved) \
+    X(232, R_Reserved, void, (int32_t a, int32_t b, int32_t c)) \
     P(233, PG_SpawnDamageGenerators) \
     X(234, R_SetGameDataPath, void, (const char *path)) \
     P(235, GL_DrawRawScreenScaled) \
@@ -259,8 +260,8 @@
     P(238, GL_SetColorAndAlpha) \
     X(239, W_LumpFromIWAD, int32_t, (int32_t lump)) \
     P(240, R_PrecacheStateModels) \
-    P(241, R_CreateAnimGroup) \
-    P(242, R_AddToAnimGroup) \
+    X(241, R_CreateAnimGroup, int32_t, (int32_t kind, int32_t flags)) \
+    X(242, R_AddToAnimGroup, void, (int32_t id, int32_t number, int32_t tics, int32_t randomTics)) \
     X(243, P_ApproxDistance3, FixedPoint, (FixedPoint dx, FixedPoint dy, FixedPoint dz)) \
     P(244, GL_LoadGraphics) \
     X(245, F_Exists, int32_t, (const char *path)) \

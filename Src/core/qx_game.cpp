@@ -16,6 +16,7 @@
 #include "map/p_sight.h"
 #include "map/p_think.h"
 #include "render/gl_main.h"
+#include "render/r_texture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,7 +236,7 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_SERVER: network main
     EV_ABSENT,                   // EV_CLIENT: network main
     EV_ABSENT,                   // EV_ALLOW_FRAMES: server frames
-    EV_ABSENT,                   // EV_SKY_FLAT: flats
+    EV_READ(&skyFlatNum),        // EV_SKY_FLAT
     EV_COMPUTED(QX_GameTic),     // EV_GAME_TIC
     EV_ABSENT,                   // EV_VIEWWINDOW_X: refresh main
     EV_ABSENT,                   // EV_VIEWWINDOW_Y: refresh main
@@ -288,7 +289,7 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_READ_WRITE(&worldPaused), // EV_PAUSED
     EV_ABSENT,                   // EV_WEAPON_HEIGHT_SCALE: masked objects
     EV_ABSENT,                   // EV_MONOCHROME_PATCHES: patches as textures
-    EV_ABSENT,                   // EV_TEXTURE_LAYOUT: textures from lumps
+    EV_READ_WRITE(&textureLayout), // EV_TEXTURE_LAYOUT
     EV_READ(&biasOutsideEditor),  // EV_BIAS_EDITOR
 };
 
@@ -341,6 +342,18 @@ static intptr_t QX_GameLinksValue(void)
     return reinterpret_cast<intptr_t>(&gameLinks);
 }
 
+static intptr_t QX_TranslationTablesValue(void)
+{
+    return reinterpret_cast<intptr_t>(translationTables);
+}
+
+// The height of a wall texture as FixedPoint becomes the query result.
+static void QX_QueryTextureHeight(intptr_t value)
+{
+    const CompositeTexture *texture = R_GetTexture((int32_t)value);
+    queryResult = texture ? (intptr_t)texture->height << FRACBITS : 0;
+}
+
 // The ids from 0x2000 up. addressable: QX_GetVariable gives the same as get.
 struct SpecialValue {
     int32_t id;
@@ -352,13 +365,13 @@ struct SpecialValue {
 // Rows whose work belongs to a module that does not exist yet are absent
 // (that module is named): they read as 0 and ignore writes until then.
 static const SpecialValue specialValues[] = {
-    {EV_QUERY_TEXTURE_HEIGHT, nullptr, nullptr, 0},  // set: wall textures
+    {EV_QUERY_TEXTURE_HEIGHT, nullptr, QX_QueryTextureHeight, 0},
     {EV_QUERY_TEXT, nullptr, nullptr, 0},            // set 15: network driver
     {EV_SKY_FLAT_NAME, nullptr, QX_SetSkyFlatName, 0},
-    {EV_TRANSLATION_TABLES, nullptr, nullptr, 1},    // get: textures from lumps
+    {EV_TRANSLATION_TABLES, QX_TranslationTablesValue, nullptr, 1},
     {EV_SET_SPRITE, nullptr, nullptr, 0},            // set: sprites as textures
     {EV_TRACE, nullptr, nullptr, 1},                 // get: position links
-    {EV_TEXTURE_FLAG, nullptr, nullptr, 0},          // set: textures from lumps
+    {EV_TEXTURE_FLAG, nullptr, R_SetGlowFlag, 0},
     {EV_MAP_NAME, nullptr, nullptr, 1},              // get: level render setup
     {EV_MAP_AUTHOR, nullptr, nullptr, 1},            // get: level render setup
     {EV_MAP_MUSIC, QX_NoMapMusic, nullptr, 0},

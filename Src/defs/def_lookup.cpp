@@ -7,6 +7,7 @@
 #include "console/con_print.h"
 #include "core/qx_game.h"
 #include "defs/def_main.h"
+#include "render/r_texture.h"
 
 #include <strings.h>
 
@@ -206,9 +207,8 @@ DecorationDefinition *Def_GetDecoration(int32_t number, int32_t isTexture, int32
 {
     for (int32_t i = qxDefs.counts[DK_DECORATIONS].count - 1; i >= 0; i--) {
         DecorationDefinition *decor = &qxDefs.decorations[i];
-        // R_IsAllowedDecoration (decor, number, external) joins the test
-        // once the wall textures exist.
-        if (decor->surfaceIndex == number && Def_SameKind(decor->isTexture, isTexture))
+        if (decor->surfaceIndex == number && Def_SameKind(decor->isTexture, isTexture) &&
+            R_IsAllowedDecoration(decor, number, external))
             return decor;
     }
     return nullptr;

@@ -389,7 +389,7 @@ void Def_BuildDetailTable(void)
     for (int32_t i = 0; i < detailInfoTable.count; i++) {
         const DetailDefinition *def = &qxDefs.details[i];
         DetailInfo *detail = &detailInfoTable.items[i];
-        detail->wallTexture = -1;  // R_CheckTextureNumForName once the wall textures exist
+        detail->wallTexture = R_CheckTextureNumForName(def->wall);
         detail->flatLump = W_CheckNumForName(def->flat);
         detail->detailLump = W_CheckNumForName(def->detailFile);
     }

@@ -541,7 +541,7 @@ const ValueRow valueRows[] = {
     {EV_SCREEN_WIDTH, ROW_ABSENT, nullptr},      {EV_SCREEN_HEIGHT, ROW_ABSENT, nullptr},
     {EV_NETGAME, ROW_ABSENT, nullptr},           {EV_SERVER, ROW_ABSENT, nullptr},
     {EV_CLIENT, ROW_ABSENT, nullptr},            {EV_ALLOW_FRAMES, ROW_ABSENT, nullptr},
-    {EV_SKY_FLAT, ROW_ABSENT, nullptr},          {EV_GAME_TIC, ROW_R, nullptr},
+    {EV_SKY_FLAT, ROW_R, nullptr},          {EV_GAME_TIC, ROW_R, nullptr},
     {EV_VIEWWINDOW_X, ROW_ABSENT, nullptr},      {EV_VIEWWINDOW_Y, ROW_ABSENT, nullptr},
     {EV_VIEWWINDOW_WIDTH, ROW_ABSENT, nullptr},  {EV_VIEWWINDOW_HEIGHT, ROW_ABSENT, nullptr},
     {EV_VIEWPORT_WIDTH, ROW_ABSENT, nullptr},    {EV_VIEWPORT_HEIGHT, ROW_ABSENT, nullptr},
@@ -572,7 +572,7 @@ const ValueRow valueRows[] = {
     {EV_WEAPON_OFFSET_X, ROW_ABSENT, nullptr},   {EV_WEAPON_OFFSET_Y, ROW_ABSENT, nullptr},
     {EV_WEAPON_SPEED, ROW_RW, nullptr},          {EV_CLIENT_MOVE_SCALE, ROW_RW, nullptr},
     {EV_PAUSED, ROW_RW, nullptr},                {EV_WEAPON_HEIGHT_SCALE, ROW_ABSENT, nullptr},
-    {EV_MONOCHROME_PATCHES, ROW_ABSENT, nullptr}, {EV_TEXTURE_LAYOUT, ROW_ABSENT, nullptr},
+    {EV_MONOCHROME_PATCHES, ROW_ABSENT, nullptr}, {EV_TEXTURE_LAYOUT, ROW_RW, nullptr},
     {EV_BIAS_EDITOR, ROW_R, nullptr},
 };
 

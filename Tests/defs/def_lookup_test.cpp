@@ -130,6 +130,7 @@ TEST_F(LookupTest, SurfacesAreFoundByNumberAndKindNewestFirst)
         DecorationDefinition &decor = Added(qxDefs.decorations, QEF_AddDecoration(&qxDefs));
         std::strcpy(decor.name, s.name);
         decor.isTexture = s.isTexture;
+        decor.flags = 0x2;  // allowed on surfaces from a PWAD, as these are
         decor.surface = &decor;
         ReflectionDefinition &ref = Added(qxDefs.reflections, QEF_AddReflection(&qxDefs));
         std::strcpy(ref.name, s.name);
@@ -143,7 +144,7 @@ TEST_F(LookupTest, SurfacesAreFoundByNumberAndKindNewestFirst)
     EXPECT_EQ(Def_GetReflection(flat, 0), &qxDefs.reflections[1]);
     EXPECT_EQ(Def_GetReflection(flat, 5), nullptr);  // any non-zero is a texture
     EXPECT_EQ(Def_GetDecoration(flat + 1, 0, 0), nullptr);
-    // Texture numbers are not known yet: a texture's is -1.
+    // No wall textures are loaded: a texture's number is -1.
     EXPECT_EQ(qxDefs.decorations[2].surfaceIndex, -1);
     EXPECT_EQ(Def_GetDecoration(-1, 1, 0), &qxDefs.decorations[2]);
 }
