@@ -40,6 +40,10 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(addThinker, P_AddThinker),
     EX_FUNCTION(subsectorAtPoint, R_SubsectorAtPoint),
     EX_FUNCTION(getPlayer, QX_GetPlayer),
+    EX_FUNCTION(startSound, S_StartSound),
+    EX_FUNCTION(localSoundFrom, S_LocalSoundFrom),
+    EX_FUNCTION(stopSound, S_StopSound),
+    EX_FUNCTION(levelChange, S_LevelChange),
 };
 
 static bool Ex_FindEngineFunctions(void)
@@ -74,6 +78,7 @@ static void Ex_StartEarly(void)
 {
     Ex_RegisterActions();
     Ex_RegisterMapCommand();
+    Ex_RegisterSoundCommands();
     engine.setDefsFile("Explorer.qef");
 }
 

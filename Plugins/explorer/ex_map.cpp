@@ -181,6 +181,7 @@ int32_t Ex_LoadMap(const char *name)
         engine.message("explorer-map: %s is refused: %s.\n", name, error.c_str());
         return 0;
     }
+    engine.levelChange();
     Ex_ClearMap();
     currentMap = std::move(map);
     Ex_PublishMap(currentMap);
