@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,19 +46,21 @@ static int32_t Ex_FindMapLumps(const char *name, int32_t numbers[EX_MAP_LUMPS])
 }
 
 // The bytes of the lumps the game reads; REJECT and BLOCKMAP are left to
-// the engine.
+// the engine. The buffers are not cleared first: the read fills them.
 static void Ex_ReadLumps(const int32_t numbers[EX_MAP_LUMPS],
-                         std::vector<uint8_t> bytes[EX_MAP_LUMPS],
+                         std::unique_ptr<uint8_t[]> bytes[EX_MAP_LUMPS],
                          ExLumpSpan spans[EX_MAP_LUMPS])
 {
     for (int32_t i = 0; i < EX_MAP_LUMPS; i++) {
         spans[i] = {nullptr, 0};
         if (i == EXL_REJECT || i == EXL_BLOCKMAP)
             continue;
-        bytes[i].resize((size_t)engine.lumpLength(numbers[i]));
-        if (!bytes[i].empty())
-            engine.readLump(numbers[i], bytes[i].data());
-        spans[i] = {bytes[i].data(), bytes[i].size()};
+        size_t length = (size_t)engine.lumpLength(numbers[i]);
+        if (!length)
+            continue;
+        bytes[i].reset(new uint8_t[length]);
+        engine.readLump(numbers[i], bytes[i].get());
+        spans[i] = {bytes[i].get(), length};
     }
 }
 
@@ -172,7 +175,7 @@ int32_t Ex_LoadMap(const char *name)
     int32_t numbers[EX_MAP_LUMPS];
     if (!Ex_FindMapLumps(name, numbers))
         return 0;
-    std::vector<uint8_t> bytes[EX_MAP_LUMPS];
+    std::unique_ptr<uint8_t[]> bytes[EX_MAP_LUMPS];
     ExLumpSpan spans[EX_MAP_LUMPS];
     Ex_ReadLumps(numbers, bytes, spans);
     ExplorerMap map;

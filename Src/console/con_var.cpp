@@ -411,11 +411,12 @@ void Con_Alias(const char *name, const char *command)
         char *copy = ConCopyText(command);
         std::free(alias->command);
         alias->command = copy;
+        alias->origin = Con_CommandOrigin();
         return;
     }
     if (!command)
         return;
-    ConInsertSorted(conAliases, CAlias{ConCopyText(name), ConCopyText(command)});
+    ConInsertSorted(conAliases, CAlias{ConCopyText(name), ConCopyText(command), Con_CommandOrigin()});
     Con_UpdateKnownWords();
 }
 

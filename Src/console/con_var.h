@@ -10,6 +10,7 @@
 struct CAlias {
     char *name;
     char *command;
+    int32_t origin;  // CmdOrigin of the command that made it: its commands run so
 };
 
 // `con-var-silent`: 1 = setting a variable does not show its new value.

@@ -4,6 +4,7 @@
 #include "core/qx_event.h"
 
 #include "console/con_bind.h"
+#include "console/con_exec.h"
 #include "console/con_line.h"
 #include "console/con_print.h"
 #include "core/fs_vfile.h"
@@ -694,6 +695,8 @@ static int32_t CCmdKeyMap(int32_t argc, char **argv)
         Con_Printf("Usage: %s (qkm-file)\n", argv[0]);
         return 1;
     }
+    if (!Con_CheckPathForOrigin(argv[1], 0))
+        return 0;
     char path[UTIL_MAX_PATH + sizeof(KEYMAP_FOLDER KEYMAP_EXTENSION)];
     QxFindKeyMap(argv[1], path, sizeof(path));
     VirtualFile *file = F_Open(path, "rt");
@@ -721,6 +724,8 @@ static int32_t CCmdDumpKeyMap(int32_t argc, char **argv)
         Con_Printf("Usage: %s (file)\n", argv[0]);
         return 1;
     }
+    if (!Con_CheckPathForOrigin(argv[1], 1))
+        return 0;
     if (!QX_WriteKeyMap(argv[1])) {
         Con_Printf("%s: can't write the keymap.\n", argv[1]);
         return 0;

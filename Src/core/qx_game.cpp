@@ -20,6 +20,10 @@ GameLinks gameLinks;
 EngineLinks engineLinks;
 Player players[MAXPLAYERS];
 int32_t worldPaused;
+int32_t mapGravity = FRACUNIT;
+int32_t clientWeaponSpeed = 6 * FRACUNIT;
+int32_t clientMoveScale = FRACUNIT;
+int32_t biasOutsideEditor = 1;
 char skyFlatName[SKY_FLAT_NAME_LENGTH + 1] = "F_SKY";
 
 static int32_t gameWord;       // EV_GAME_WORD: the game's own
@@ -200,17 +204,22 @@ static intptr_t QX_QueryResult(void)
 }
 
 // One row of the table. A null read address reads 0, a null write address
-// ignores writes; compute stands in for a read address.
+// ignores writes; compute stands in for a read address. A row of a console
+// variable finds the variable's address by name.
 struct EngineValue {
     int32_t *read;
     int32_t *write;
     intptr_t (*compute)(void);
+    const char *variable;
+    int writable;  // for a console variable
 };
 
-#define EV_READ(address) {address, nullptr, nullptr}
-#define EV_READ_WRITE(address) {address, address, nullptr}
-#define EV_COMPUTED(function) {nullptr, nullptr, function}
-#define EV_ABSENT {nullptr, nullptr, nullptr}
+#define EV_READ(address) {address, nullptr, nullptr, nullptr, 0}
+#define EV_READ_WRITE(address) {address, address, nullptr, nullptr, 0}
+#define EV_COMPUTED(function) {nullptr, nullptr, function, nullptr, 0}
+#define EV_CVAR_READ(name) {nullptr, nullptr, nullptr, name, 0}
+#define EV_CVAR_READ_WRITE(name) {nullptr, nullptr, nullptr, name, 1}
+#define EV_ABSENT {nullptr, nullptr, nullptr, nullptr, 0}
 
 // Rows whose variable belongs to a module that does not exist yet are absent
 // (the module that owns the variable is named) and read as 0 until then.
@@ -240,15 +249,15 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_CONSOLE_PLAYER: network main
     EV_ABSENT,                   // EV_DISPLAY_PLAYER: network main
     EV_ABSENT,                   // EV_NONE_24: no value
-    EV_ABSENT,                   // EV_TEX_MIPMAP: texture manager
-    EV_ABSENT,                   // EV_TEX_FILTER_RAW: texture manager
-    EV_ABSENT,                   // EV_VIDEO_WIDTH: graphics main
-    EV_ABSENT,                   // EV_VIDEO_HEIGHT: graphics main
-    EV_ABSENT,                   // EV_SKY_DETAIL: sky
-    EV_ABSENT,                   // EV_SOUND_VOLUME: sound front end
-    EV_ABSENT,                   // EV_MUSIC_VOLUME: music front end
-    EV_ABSENT,                   // EV_MOUSE_INVERSE_Y: input settings
-    EV_ABSENT,                   // EV_TEX_GAMMA: texture manager
+    EV_CVAR_READ("rend-tex-mipmap"),             // EV_TEX_MIPMAP
+    EV_CVAR_READ("rend-tex-filter-raw"),         // EV_TEX_FILTER_RAW
+    EV_CVAR_READ_WRITE("vid-res-x"),             // EV_VIDEO_WIDTH
+    EV_CVAR_READ_WRITE("vid-res-y"),             // EV_VIDEO_HEIGHT
+    EV_CVAR_READ("rend-sky-detail"),             // EV_SKY_DETAIL
+    EV_CVAR_READ_WRITE("sound-volume"),          // EV_SOUND_VOLUME
+    EV_CVAR_READ_WRITE("music-volume"),          // EV_MUSIC_VOLUME
+    EV_CVAR_READ_WRITE("input-mouse-y-inverse"), // EV_MOUSE_INVERSE_Y
+    EV_CVAR_READ("rend-tex-gamma"),              // EV_TEX_GAMMA
     EV_COMPUTED(QX_QueryResult), // EV_QUERY_RESULT
     EV_ABSENT,                   // EV_FULLBRIGHT: world rendering
     EV_READ(&conLastResult),     // EV_LAST_RESULT
@@ -260,7 +269,7 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_READ(&isDedicated),       // EV_DEDICATED
     EV_READ(&noVideo),           // EV_NO_VIDEO
     EV_READ(&qxDefs.counts[DK_THINGS].count),  // EV_THING_DEF_COUNT
-    EV_ABSENT,                   // EV_GRAVITY: level render setup
+    EV_READ_WRITE(&mapGravity),  // EV_GRAVITY
     EV_ABSENT,                   // EV_CLIENT_GOT_FRAME: client frames
     EV_ABSENT,                   // EV_DEMO_PLAYBACK: demos
     EV_READ(&qxDefs.counts[DK_SOUNDS].count),  // EV_SOUND_DEF_COUNT
@@ -269,18 +278,38 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_READ_WRITE(&gameWord),    // EV_GAME_WORD
     EV_ABSENT,                   // EV_WEAPON_OFFSET_X: masked objects
     EV_ABSENT,                   // EV_WEAPON_OFFSET_Y: masked objects
-    EV_ABSENT,                   // EV_WEAPON_SPEED: client map objects
-    EV_ABSENT,                   // EV_CLIENT_MOVE_SCALE: client map objects
+    EV_READ_WRITE(&clientWeaponSpeed),  // EV_WEAPON_SPEED
+    EV_READ_WRITE(&clientMoveScale),    // EV_CLIENT_MOVE_SCALE
     EV_READ_WRITE(&worldPaused), // EV_PAUSED
     EV_ABSENT,                   // EV_WEAPON_HEIGHT_SCALE: masked objects
     EV_ABSENT,                   // EV_MONOCHROME_PATCHES: patches as textures
     EV_ABSENT,                   // EV_TEXTURE_LAYOUT: textures from lumps
-    EV_ABSENT,                   // EV_BIAS_EDITOR: bias light editor
+    EV_READ(&biasOutsideEditor),  // EV_BIAS_EDITOR
 };
 
 static const EngineValue *QX_EngineValueRow(int32_t id)
 {
     return id >= 0 && id < EV_TABLE_SIZE ? &engineValues[id] : nullptr;
+}
+
+// The integer behind a row of a console variable; null while it is not
+// registered.
+static int32_t *QX_VariableAddress(const EngineValue *row)
+{
+    CVar *var = row->variable ? Con_GetVariable(row->variable) : nullptr;
+    return var && var->type == CVT_INT ? static_cast<int32_t *>(var->variable) : nullptr;
+}
+
+static int32_t *QX_ReadAddress(const EngineValue *row)
+{
+    return row->variable ? QX_VariableAddress(row) : row->read;
+}
+
+static int32_t *QX_WriteAddress(const EngineValue *row)
+{
+    if (row->variable)
+        return row->writable ? QX_VariableAddress(row) : nullptr;
+    return row->write;
 }
 
 static void QX_SetSkyFlatName(intptr_t value)
@@ -347,7 +376,8 @@ intptr_t QX_GetInteger(int32_t id)
     if (const EngineValue *row = QX_EngineValueRow(id)) {
         if (row->compute)
             return row->compute();
-        return row->read ? *row->read : 0;
+        int32_t *read = QX_ReadAddress(row);
+        return read ? *read : 0;
     }
     const SpecialValue *special = QX_SpecialValue(id);
     return special && special->get ? special->get() : 0;
@@ -356,8 +386,8 @@ intptr_t QX_GetInteger(int32_t id)
 void QX_SetInteger(int32_t id, intptr_t value)
 {
     if (const EngineValue *row = QX_EngineValueRow(id)) {
-        if (row->write)
-            *row->write = (int32_t)value;
+        if (int32_t *write = QX_WriteAddress(row))
+            *write = (int32_t)value;
         return;
     }
     const SpecialValue *special = QX_SpecialValue(id);
@@ -368,7 +398,7 @@ void QX_SetInteger(int32_t id, intptr_t value)
 void *QX_GetVariable(int32_t id)
 {
     if (const EngineValue *row = QX_EngineValueRow(id))
-        return row->write;
+        return QX_WriteAddress(row);
     const SpecialValue *special = QX_SpecialValue(id);
     if (!special || !special->addressable)
         return nullptr;

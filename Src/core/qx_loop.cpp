@@ -11,6 +11,7 @@
 #include "core/qx_main.h"
 #include "core/sys_system.h"
 #include "core/sys_timer.h"
+#include "Platform/plat_input.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -199,12 +200,12 @@ void QX_DrawFrame(void)
     // GL_DoUpdate runs here once the graphics main exists.
 }
 
-// The window messages: SDL collects them; the window cannot be closed by the
-// user, so nothing here acts on them. The input devices read what they need.
+// The window messages: the window cannot be closed by the user, so nothing
+// here acts on them; the input devices keep what they read.
 static void QX_PumpWindowMessages(void)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_PumpEvents();
+        Plat_TakeWindowMessages();
 }
 
 void QX_MainLoop(void)

@@ -4,13 +4,20 @@
 //
 // Every data address is aligned to 16 bytes: the block header is a multiple
 // of 16 and block sizes are rounded up to 16. One lock guards the allocator,
-// since the network threads build texts in zone memory.
+// since the network threads build texts in zone memory. Blocks in use are
+// also listed by tag, so that a purge visits only what it frees.
 #include "core/z_zone.h"
 
+#include "core/sys_thread.h"
+
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <map>
+#include <new>
+#include <thread>
 
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
 #define ZONE_VOLUME_SLACK 4096  // added to a volume made for one large request
@@ -21,10 +28,21 @@ struct alignas(ZONE_ALIGN) ZoneBlock {
     size_t size;      // whole block, header included
     void *user;       // 0 free, 2 no owner, else the owner pointer's address
     int32_t tag;
-    ZoneVolume *volume;
     int32_t id;       // ZONEID while in use
+    ZoneVolume *volume;
     ZoneBlock *next, *prev;
     size_t dataSize;  // the size the caller asked for
+    uint32_t tagNext, tagPrev;  // the volume's ring of blocks in use with this tag
+};
+
+#define ZONE_TAG_TABLE 256  // tags below this have a fixed list; others are mapped
+#define ZONE_MAX_VOLUME ((size_t)UINT32_MAX * ZONE_ALIGN)  // what tag links reach
+
+// The first block of each tag's ring in one volume, as a link: the block's
+// distance from the area in ZONE_ALIGN units, 0 for none.
+struct ZoneTags {
+    uint32_t table[ZONE_TAG_TABLE];
+    std::map<int32_t, uint32_t> others;
 };
 
 struct alignas(ZONE_ALIGN) ZoneArea {
@@ -37,6 +55,9 @@ struct ZoneVolume {
     ZoneArea *zone;
     size_t size;
     ZoneVolume *next;
+    ZoneTags *tags;
+    int32_t purgable;  // blocks in use with a purgable tag
+    size_t noFit;      // every free block is smaller; SIZE_MAX when not known
 };
 
 static_assert(sizeof(ZoneBlock) == ZONE_BLOCK_HEADER_SIZE && sizeof(ZoneBlock) % ZONE_ALIGN == 0,
@@ -46,9 +67,113 @@ static_assert(sizeof(ZoneArea) == ZONE_AREA_HEADER_SIZE && sizeof(ZoneArea) % ZO
 
 static ZoneVolume *volumeRoot;
 static size_t defaultVolumeSize = ZONE_VOLUME_SIZE;
-static std::recursive_mutex zoneLock;
 
-typedef std::lock_guard<std::recursive_mutex> ZoneGuard;
+//
+// The lock
+//
+
+// Recursive, so that a fatal error raised inside the zone can still run the
+// shutdown, which frees zone memory. While no thread started with
+// Sys_StartThread runs, the caller is the engine's only thread and takes no
+// lock at all; otherwise one atomic exchange when uncontended, and a thread
+// that finds it taken yields until it is free.
+static std::atomic<uintptr_t> zoneOwner;  // the holder's mark, 0 when free
+static int zoneDepth;                     // the holder's nested guards
+static thread_local char zoneThreadMark;  // its address tells threads apart
+
+struct ZoneGuard {
+    ZoneGuard()
+    {
+        uintptr_t self = (uintptr_t)&zoneThreadMark;
+        if (zoneOwner.load(std::memory_order_relaxed) == self) {
+            zoneDepth++;
+            return;
+        }
+        if (!Sys_ThreadsRunning()) {
+            locked = false;
+            return;
+        }
+        uintptr_t expected = 0;
+        while (!zoneOwner.compare_exchange_weak(expected, self, std::memory_order_acquire,
+                                                std::memory_order_relaxed)) {
+            expected = 0;
+            std::this_thread::yield();
+        }
+        zoneDepth = 1;
+    }
+    ~ZoneGuard()
+    {
+        if (locked && --zoneDepth == 0)
+            zoneOwner.store(0, std::memory_order_release);
+    }
+    ZoneGuard(const ZoneGuard &) = delete;
+    ZoneGuard &operator=(const ZoneGuard &) = delete;
+    bool locked = true;
+};
+
+//
+// Tag lists
+//
+
+static bool InTagTable(int32_t tag)
+{
+    return tag >= 0 && tag < ZONE_TAG_TABLE;
+}
+
+static uint32_t *TagFirst(ZoneVolume *volume, int32_t tag)
+{
+    ZoneTags *tags = volume->tags;
+    return InTagTable(tag) ? &tags->table[tag] : &tags->others[tag];
+}
+
+static uint32_t LinkOf(ZoneVolume *volume, ZoneBlock *block)
+{
+    return (uint32_t)(((char *)block - (char *)volume->zone) / ZONE_ALIGN);
+}
+
+static ZoneBlock *Linked(ZoneVolume *volume, uint32_t link)
+{
+    return (ZoneBlock *)((char *)volume->zone + (size_t)link * ZONE_ALIGN);
+}
+
+static void LinkTag(ZoneBlock *block)
+{
+    ZoneVolume *volume = block->volume;
+    uint32_t *first = TagFirst(volume, block->tag);
+    uint32_t self = LinkOf(volume, block);
+    if (*first) {
+        ZoneBlock *next = Linked(volume, *first);
+        block->tagNext = *first;
+        block->tagPrev = next->tagPrev;
+        Linked(volume, next->tagPrev)->tagNext = self;
+        next->tagPrev = self;
+    } else {
+        block->tagNext = block->tagPrev = self;
+    }
+    *first = self;
+}
+
+static void UnlinkTag(ZoneBlock *block)
+{
+    ZoneVolume *volume = block->volume;
+    uint32_t *first = TagFirst(volume, block->tag);
+    uint32_t self = LinkOf(volume, block);
+    if (block->tagNext == self) {
+        *first = 0;
+    } else {
+        Linked(volume, block->tagNext)->tagPrev = block->tagPrev;
+        Linked(volume, block->tagPrev)->tagNext = block->tagNext;
+        if (*first == self)
+            *first = block->tagNext;
+    }
+    block->tagNext = block->tagPrev = 0;
+}
+
+static void CountPurgable(ZoneBlock *block, int32_t change)
+{
+    if (block->tag >= TAG_PURGABLE)
+        block->volume->purgable += change;
+}
 
 static bool IsFree(const ZoneBlock *block)
 {
@@ -81,21 +206,26 @@ void Z_Init(size_t volumeSize)
     Z_Create(defaultVolumeSize);
 }
 
-ZoneVolume *Z_Create(size_t size)
+static ZoneVolume *CreateVolume(size_t size)
 {
-    ZoneGuard guard(zoneLock);
     size = RoundUp(size);
     if (size < sizeof(ZoneArea) + sizeof(ZoneBlock))
         Con_Error("Z_Create: volume of %zu bytes is too small.\n", size);
 
+    if (size > ZONE_MAX_VOLUME)
+        Con_Error("Z_Create: volume of %zu bytes is too large.\n", size);
+
     ZoneVolume *volume = (ZoneVolume *)std::calloc(1, sizeof(ZoneVolume));
     ZoneArea *area = (ZoneArea *)std::aligned_alloc(ZONE_ALIGN, size);
-    if (!volume || !area)
+    ZoneTags *tags = new (std::nothrow) ZoneTags();
+    if (!volume || !area || !tags)
         Con_Error("Z_Create: failed to allocate a volume of %zu bytes.\n", size);
 
     volume->zone = area;
     volume->size = size;
     volume->next = volumeRoot;
+    volume->tags = tags;
+    volume->noFit = SIZE_MAX;
     volumeRoot = volume;
 
     area->size = size;
@@ -116,9 +246,15 @@ ZoneVolume *Z_Create(size_t size)
     return volume;
 }
 
+ZoneVolume *Z_Create(size_t size)
+{
+    ZoneGuard guard;
+    return CreateVolume(size);
+}
+
 void Z_Shutdown(void)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     int count = 0;
     size_t total = 0;
     while (volumeRoot) {
@@ -126,6 +262,7 @@ void Z_Shutdown(void)
         count++;
         total += volumeRoot->size;
         std::free(volumeRoot->zone);
+        delete volumeRoot->tags;
         std::free(volumeRoot);
         volumeRoot = next;
     }
@@ -148,7 +285,10 @@ static ZoneBlock *FreeBlock(ZoneBlock *block)
 {
     if (block->id != ZONEID)
         Con_Error("Z_Free: attempt to free pointer without ZONEID");
-    ZoneArea *area = block->volume->zone;
+    ZoneVolume *volume = block->volume;
+    ZoneArea *area = volume->zone;
+    UnlinkTag(block);
+    CountPurgable(block, -1);
 
     if (HasOwner(block))
         *(void **)block->user = nullptr;
@@ -164,6 +304,8 @@ static ZoneBlock *FreeBlock(ZoneBlock *block)
     }
     if (IsFree(block->next))
         MergeNext(block, area);
+    if (volume->noFit != SIZE_MAX && block->size >= volume->noFit)
+        volume->noFit = block->size + 1;
     return block;
 }
 
@@ -171,13 +313,18 @@ void Z_Free(void *ptr)
 {
     if (!ptr)
         return;
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     FreeBlock(BlockOf(ptr));
 }
 
-// Next-fit search of one volume from its rover, purging what it passes.
+// Next-fit search of one volume from its rover, purging what it passes. A
+// volume without purgable blocks whose free blocks are all known to be too
+// small is passed over at once: its walk would change nothing.
 static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
 {
+    if (!volume->purgable && needed >= volume->noFit)
+        return nullptr;
+    const bool purgesNothing = !volume->purgable;
     ZoneArea *area = volume->zone;
     ZoneBlock *base = area->rover;
     if (IsFree(base->prev))
@@ -186,8 +333,11 @@ static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
     ZoneBlock *rover = base;
 
     while (!IsFree(base) || base->size < needed) {
-        if (rover == stop)
+        if (rover == stop) {
+            if (purgesNothing)
+                volume->noFit = needed;  // every free block was looked at
             return nullptr;
+        }
         if (!IsFree(rover)) {
             if (rover->tag < TAG_PURGABLE) {
                 base = rover = rover->next;
@@ -220,7 +370,7 @@ static void SplitBlock(ZoneBlock *base, size_t needed)
     base->size = needed;
 }
 
-void *Z_Malloc(size_t size, int32_t tag, void *user)
+static void *Allocate(size_t size, int32_t tag, void *user)
 {
     if (size == 0)
         return nullptr;
@@ -229,7 +379,6 @@ void *Z_Malloc(size_t size, int32_t tag, void *user)
     if (!user && tag >= TAG_PURGABLE)
         Con_Error("Z_Malloc: an owner is required for purgable blocks.\n");
 
-    ZoneGuard guard(zoneLock);
     size_t needed = RoundUp(size) + sizeof(ZoneBlock);
     ZoneVolume *volume = volumeRoot;
     ZoneBlock *base = nullptr;
@@ -242,7 +391,7 @@ void *Z_Malloc(size_t size, int32_t tag, void *user)
         size_t volumeSize = needed + ZONE_VOLUME_SLACK;
         if (volumeSize < defaultVolumeSize)
             volumeSize = defaultVolumeSize;
-        volume = Z_Create(volumeSize);
+        volume = CreateVolume(volumeSize);
         base = SearchVolume(volume, needed);
     }
 
@@ -258,8 +407,16 @@ void *Z_Malloc(size_t size, int32_t tag, void *user)
     base->volume = volume;
     base->id = ZONEID;
     base->dataSize = size;
+    LinkTag(base);
+    CountPurgable(base, 1);
     volume->zone->rover = base->next;
     return data;
+}
+
+void *Z_Malloc(size_t size, int32_t tag, void *user)
+{
+    ZoneGuard guard;
+    return Allocate(size, tag, user);
 }
 
 void *Z_Calloc(size_t size, int32_t tag, void *user)
@@ -283,16 +440,16 @@ static void *Reallocate(void *ptr, size_t size, int32_t tag, bool zeroRest)
 {
     if (!ptr)
         return zeroRest ? Z_Calloc(size, tag, nullptr) : Z_Malloc(size, tag, nullptr);
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     ZoneBlock *old = CheckedBlock(ptr, "Z_Realloc: block without ZONEID");
     size_t oldSize = old->dataSize;
-    void *data = Z_Malloc(size, old->tag, nullptr);
+    void *data = Allocate(size, old->tag, nullptr);
     if (data) {
         std::memcpy(data, ptr, oldSize < size ? oldSize : size);
         if (zeroRest && size > oldSize)
             std::memset((char *)data + oldSize, 0, size - oldSize);
     }
-    Z_Free(ptr);
+    FreeBlock(old);
     return data;
 }
 
@@ -306,37 +463,54 @@ void *Z_Recalloc(void *ptr, size_t size, int32_t tag)
     return Reallocate(ptr, size, tag, true);
 }
 
+// Freeing in ring order leaves the same blocks, merges and rover as a walk
+// in address order.
+static void FreeRing(ZoneVolume *volume, uint32_t *first)
+{
+    while (*first)
+        FreeBlock(Linked(volume, *first));
+}
+
+static void FreeVolumeTags(ZoneVolume *volume, int32_t lowTag, int32_t highTag)
+{
+    for (int32_t tag = lowTag < 0 ? 0 : lowTag; tag <= highTag && InTagTable(tag); tag++)
+        FreeRing(volume, &volume->tags->table[tag]);
+    std::map<int32_t, uint32_t> &others = volume->tags->others;
+    for (auto it = others.lower_bound(lowTag); it != others.end() && it->first <= highTag;) {
+        FreeRing(volume, &it->second);
+        it = others.erase(it);
+    }
+}
+
 void Z_FreeTags(int32_t lowTag, int32_t highTag)
 {
-    ZoneGuard guard(zoneLock);
-    for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next) {
-        ZoneBlock *sentinel = &volume->zone->blockList;
-        for (ZoneBlock *block = sentinel->next; block != sentinel;) {
-            if (!IsFree(block) && block->tag >= lowTag && block->tag <= highTag)
-                block = FreeBlock(block);
-            block = block->next;
-        }
-    }
+    ZoneGuard guard;
+    for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next)
+        FreeVolumeTags(volume, lowTag, highTag);
 }
 
 void Z_ChangeTag(void *ptr, int32_t tag)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     ZoneBlock *block = CheckedBlock(ptr, "Z_ChangeTag: modifying a block without ZONEID");
     if (tag >= TAG_PURGABLE && (uintptr_t)block->user < USER_OWNER_MIN)
         Con_Error("Z_ChangeTag: an owner is required for purgable blocks");
+    UnlinkTag(block);
+    CountPurgable(block, -1);
     block->tag = tag;
+    LinkTag(block);
+    CountPurgable(block, 1);
 }
 
 void Z_ChangeUser(void *ptr, void *user)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     CheckedBlock(ptr, "Z_ChangeUser: block without ZONEID")->user = user;
 }
 
 int32_t Z_GetTag(void *ptr)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     return CheckedBlock(ptr, "Z_GetTag: block without ZONEID")->tag;
 }
 
@@ -359,7 +533,7 @@ static void CheckVolume(ZoneVolume *volume)
 
 void Z_CheckHeap(void)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next)
         CheckVolume(volume);
 }

@@ -424,6 +424,10 @@ void Def_BuildRuntimeTables(void)
 {
     if (!Def_Count(DK_STATES) || !Def_Count(DK_THINGS))
         Con_Error("QX_ReadDefs: No state or mobj definitions found!\n");
+    struct IndexedLookups {
+        IndexedLookups() { Def_BeginLookupIndex(); }
+        ~IndexedLookups() { Def_EndLookupIndex(); }
+    } indexed;
     for (const auto &step : buildSteps) {
         if (step.build)
             step.build();

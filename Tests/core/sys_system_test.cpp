@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct UserCase {
@@ -104,6 +106,34 @@ TEST_F(NoUser, ShowFileInEditorPrintsThePath)
     Sys_ShowFileInEditor("Quellmar.out");
     Sys_ShowFileInEditor(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "The messages are in Quellmar.out\n");
+}
+
+// Standard output and standard error in one file: what standard output
+// holds comes first, whole.
+TEST_F(NoUser, BoxesComeAfterThePendingOutput)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    char path[] = "/tmp/qx_hostui_XXXXXX";
+    int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+    dup2(file, STDOUT_FILENO);
+    dup2(file, STDERR_FILENO);
+    std::fputs("half a line", stdout);  // still in the stream's buffer
+    Plat_MessageBox(nullptr, "Caption", "Text", PLAT_BOX_ERROR);
+    std::fputs(" and more", stdout);
+    Plat_ShowFile("Quellmar.out");
+    std::fflush(stdout);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
+    std::string text(4096, 0);
+    text.resize((size_t)pread(file, text.data(), text.size(), 0));
+    close(file);
+    unlink(path);
+    EXPECT_EQ(text, "half a lineCaption: Text\n and moreThe messages are in Quellmar.out\n");
 }
 
 TEST(Cursor, CountsShowsAndHidesWithoutVideo)
