@@ -131,7 +131,7 @@
     X(107, GL_DoUpdate, void, (void)) \
     X(108, GL_ChangeVideoMode, int32_t, (int32_t width, int32_t height, int32_t bits)) \
     X(109, GL_GrabScreen, uint8_t *, (void)) \
-    P(110, S_IsPlaying) \
+    X(110, S_IsPlaying, int32_t, (int32_t id, Mobj *origin)) \
     P(111, Def_Set) \
     X(112, GL_TextureFilter, void, (int32_t kind, int32_t value)) \
     P(113, GL_SetColor) \
@@ -233,18 +233,18 @@
     X(211, Z_Calloc, void *, (size_t size, int32_t tag, void *user)) \
     X(212, Z_Realloc, void *, (void *ptr, size_t size, int32_t tag)) \
     X(213, Z_Recalloc, void *, (void *ptr, size_t size, int32_t tag)) \
-    P(214, S_LocalSoundAtVolume) \
-    P(215, S_LocalSound) \
-    P(216, S_LocalSoundFrom) \
-    P(217, S_StartSound) \
-    P(218, S_ConsoleSound) \
+    X(214, S_LocalSoundAtVolume, int32_t, (int32_t id, Mobj *origin, float volume)) \
+    X(215, S_LocalSound, int32_t, (int32_t id, Mobj *origin)) \
+    X(216, S_LocalSoundFrom, int32_t, (int32_t id, float *point)) \
+    X(217, S_StartSound, int32_t, (int32_t id, Mobj *origin)) \
+    X(218, S_ConsoleSound, int32_t, (int32_t id, Mobj *origin, int32_t player)) \
     P(219, S_StartMusic) \
     P(220, S_StopMusic) \
-    P(221, S_LocalSoundAtVolumeFrom) \
+    X(221, S_LocalSoundAtVolumeFrom, int32_t, (int32_t id, Mobj *origin, float *point, float volume)) \
     P(222, S_StartMusicNum) \
-    P(223, S_StopSound) \
-    P(224, S_StartSoundAtVolume) \
-    P(225, S_LevelChange) \
+    X(223, S_StopSound, int32_t, (int32_t id, Mobj *origin)) \
+    X(224, S_StartSoundAtVolume, int32_t, (int32_t id, Mobj *origin, float volume)) \
+    X(225, S_LevelChange, int32_t, (void)) \
     X(226, Con_GetInteger, int32_t, (const char *name)) \
     X(227, Con_GetFloat, float, (const char *name)) \
     X(228, Con_GetByte, uint8_t, (const char *name)) \

@@ -31,6 +31,10 @@ struct ExplorerEngine {
     // The engine's movement, found by name like the exports.
     void (*xyMovement)(Mobj *mobj, const PlayerMove *move);
     void (*zMovement)(Mobj *mobj);
+    decltype(&S_StartSound) startSound;
+    decltype(&S_LocalSoundFrom) localSoundFrom;
+    decltype(&S_StopSound) stopSound;
+    decltype(&S_LevelChange) levelChange;
 };
 extern ExplorerEngine engine;
 
@@ -80,6 +84,9 @@ void Ex_RegisterMapCommand(void);
 // player start 1. 1 on success; a map that cannot be read is refused with a
 // message and the current map stays.
 int32_t Ex_LoadMap(const char *name);
+
+// Registers `explorer-sound` and `explorer-stopsound` (at the early start).
+void Ex_RegisterSoundCommands(void);
 
 // The thinker of every explorer map object.
 void Ex_MobjThinker(Thinker *thinker);

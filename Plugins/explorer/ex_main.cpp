@@ -44,6 +44,10 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(setThingPosition, P_SetThingPosition),
     EX_FUNCTION(xyMovement, P_XYMovement),
     EX_FUNCTION(zMovement, P_ZMovement),
+    EX_FUNCTION(startSound, S_StartSound),
+    EX_FUNCTION(localSoundFrom, S_LocalSoundFrom),
+    EX_FUNCTION(stopSound, S_StopSound),
+    EX_FUNCTION(levelChange, S_LevelChange),
 };
 
 static bool Ex_FindEngineFunctions(void)
@@ -78,6 +82,7 @@ static void Ex_StartEarly(void)
 {
     Ex_RegisterActions();
     Ex_RegisterMapCommand();
+    Ex_RegisterSoundCommands();
     engine.setDefsFile("Explorer.qef");
 }
 

@@ -196,6 +196,7 @@ int32_t Ex_LoadMap(const char *name)
         engine.message("explorer-map: %s is refused: %s.\n", name, error.c_str());
         return 0;
     }
+    engine.levelChange();
     Ex_ClearMap();  // the map just read is now the current one
     Ex_PublishMap(currentMap);
     engine.loadBlockMap(numbers[EXL_BLOCKMAP]);

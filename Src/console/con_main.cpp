@@ -3,6 +3,7 @@
 // fixed order.
 #include "console/con_main.h"
 
+#include "audio/s_main.h"
 #include "console/con_action.h"
 #include "console/con_bind.h"
 #include "console/con_cmds.h"
@@ -183,13 +184,7 @@ static char *netName = (char *)"Player";
 static char *netMasterAddress = (char *)"localhost";
 static int32_t netMasterPort = 0;
 static char *netMasterPath = (char *)"/master.php";
-// The sound front end's.
-static int32_t soundVolume = 255;
-static int32_t soundInfo = 0;
-static int32_t soundRate = 11025;
-static int32_t sound16bit = 0;
-static int32_t sound3d = 0;
-static float soundReverbVolume = 1;
+// The sound front end's are in audio/s_main.
 // The music front end's.
 static int32_t musicVolume = 255;
 static int32_t musicSource = 1;
@@ -408,6 +403,7 @@ void Con_Init(void)
     Con_AddVariableList(conVariables);
     QX_Register();
     QX_RegisterInput();
+    S_Register();
     // The refresh, the world rendering and the network register theirs here
     // once they exist.
     GL_Register();

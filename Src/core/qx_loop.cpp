@@ -3,6 +3,7 @@
 // the frame and draws it. The frame rate is capped and measured here.
 #include "core/qx_loop.h"
 
+#include "audio/s_main.h"
 #include "console/con_exec.h"
 #include "console/con_var.h"
 #include "core/m_util.h"
@@ -82,7 +83,7 @@ float QX_GetFrameRate(void)
 
 void QX_BeginFrame(void)
 {
-    // S_StartFrame runs here once the sound front end exists.
+    S_StartFrame();
     if (gameLinks.frameBegin)
         gameLinks.frameBegin();
 }
@@ -178,7 +179,7 @@ void QX_FinishFrame(void)
     }
     if (gameLinks.frameEnd)
         gameLinks.frameEnd();
-    // S_EndFrame runs here once the sound front end exists.
+    S_EndFrame();
 }
 
 // Until the console drawer exists: the frame starts in the console's
@@ -202,8 +203,8 @@ void QX_DrawFrame(void)
         // GL_DrawFilter (and the border redraw it asks for) runs here once
         // the game's 2D drawing exists.
         gameLinks.drawGameLate();
-        // Net_Drawer and S_Drawer run here once the network main and the
-        // sound front end exist.
+        // Net_Drawer runs here once the network main exists.
+        S_Drawer();
     }
     // UI_Drawer and the single present request run here while the UI is
     // active, and Con_Drawer after them, once the UI and the console drawer

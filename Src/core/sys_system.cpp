@@ -7,6 +7,7 @@
 
 #include "Platform/plat_hostui.h"
 #include "Platform/plat_terminal.h"
+#include "audio/s_main.h"
 #include "core/i_input.h"
 #include "core/qx_main.h"
 #include "core/qx_version.h"
@@ -116,7 +117,8 @@ void Sys_Init(void)
     if (!isDedicated && !I_Init())
         Con_Error("Sys_Init: failed to initialize DirectInput.\n");
     Sys_InitTimer();
-    // To come: Sys_InitMixer, then S_Init.
+    // To come: Sys_InitMixer, before S_Init.
+    S_Init();
     // To come: Huff_Init, then N_Init.
     SysInstallSignalHandlers();
 }
@@ -126,7 +128,9 @@ void Sys_Shutdown(void)
     Sys_StopTimer();
     if (gameLinks.stopGame)
         gameLinks.stopGame();
-    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer.
+    // To come: Net_Shutdown, Huff_Shutdown, before S_Shutdown.
+    S_Shutdown();
+    // To come: Sys_ShutdownMixer.
     GL_Shutdown();
     I_Shutdown();
     // COM: nothing to uninitialise on this host.
