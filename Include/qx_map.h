@@ -345,4 +345,62 @@ QX_SIZE(PolyBlockLink, 24);
 typedef int32_t (*LineIterFunc)(Line *line, void *data);
 typedef int32_t (*PolyobjIterFunc)(Polyobj *polyobj, void *data);
 
+// ---- Exported functions ------------------------------------------------
+// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
+// gathers every family's list into the ordinal table.
+#define QX_MAP_EXPORTS(X, P) \
+    P(57, P_AccurateDistance) \
+    P(58, P_ApproxDistance) \
+    P(59, P_PointOnLineSide) \
+    P(60, P_BoxOnLineSide) \
+    P(61, P_MakeDivline) \
+    P(62, P_PointOnDivlineSide) \
+    P(63, P_InterceptVector) \
+    P(64, P_LineOpening) \
+    P(65, P_GetBlockRing) \
+    P(66, P_SetThingPosition) \
+    P(67, P_UnsetThingPosition) \
+    X(68, P_BlockLinesIterator) \
+    P(69, P_BlockThingsIterator) \
+    X(70, P_BlockPolyobjsIterator) \
+    P(71, P_ThingLinesIterator) \
+    P(72, P_ThingSectorsIterator) \
+    P(73, P_LineThingsIterator) \
+    P(74, P_SectorTouchingThingsIterator) \
+    P(75, P_PathTraverse) \
+    P(76, P_CheckSight) \
+    X(77, P_LoadBlockMap) \
+    X(78, P_LoadReject) \
+    P(79, PO_MovePolyobj) \
+    P(80, PO_RotatePolyobj) \
+    P(81, PO_UnlinkPolyobj) \
+    P(82, PO_LinkPolyobj) \
+    P(83, PO_SetBlockingCallback) \
+    X(84, P_RunThinkers) \
+    X(85, P_InitThinkers) \
+    X(86, P_AddThinker) \
+    X(87, P_RemoveThinker) \
+    P(207, P_SetState) \
+    P(233, PG_SpawnDamageGenerators) \
+    P(243, P_ApproxDistance3) \
+    /* end of list */
+
+// Passes each line of the cell (polyobject lines first) not yet stamped with validCount, which
+// the caller advances; 0 as soon as the function returns 0, else 1 (also outside the grid).
+QX_API int32_t P_BlockLinesIterator(int32_t x, int32_t y, LineIterFunc function, void *data);
+// The same for the polyobjects linked in the cell.
+QX_API int32_t P_BlockPolyobjsIterator(int32_t x, int32_t y, PolyobjIterFunc function, void *data);
+// Takes the BLOCKMAP lump; a malformed lump is a fatal error.
+QX_API void P_LoadBlockMap(int32_t lump);
+// Takes the REJECT lump; a missing one rejects nothing.
+QX_API void P_LoadReject(int32_t lump);
+// Runs every thinker once; frees those marked THINKER_REMOVED. Thinkers added in the run run too.
+QX_API void P_RunThinkers(void);
+// Empties the thinker list and frees the map-object IDs.
+QX_API void P_InitThinkers(void);
+// Appends the thinker; a map object gets a new map-object ID, any other thinker 0.
+QX_API void P_AddThinker(Thinker *thinker);
+// Frees the thinker's map-object ID and marks it THINKER_REMOVED (once).
+QX_API void P_RemoveThinker(Thinker *thinker);
+
 #endif

@@ -86,11 +86,8 @@ void QX_StartDemoOption(void);
 void QX_Shutdown(void);
 void QX_ShutdownSubsystems(void);
 
-// Exported, declared in qx_exports.h:
-//   QX_AddIWAD (path), QX_AddStartupFile (path): the translated path joins
-//     the list; 0 when the list is full or the path too long.
-//   QX_SetConfigFile (name), QX_SetDefsFile (name): the config file, and the
-//     definitions file under the base directory's "Defs/".
-//   Sys_Quit (): the normal quit; never returns.
+// Exported, declared with their contracts in qx_game.h: QX_AddIWAD,
+//   QX_AddStartupFile, QX_SetConfigFile, QX_SetDefsFile, Sys_Quit
+//   (qx_system.h).
 
 #endif
