@@ -46,6 +46,6 @@ enum PathScope {
 const char *Util_PathLeavesScope(const char *path, PathScope scope);
 
 // The base directory (qxBaseDir, Util_SetBaseDir) is start-up state.
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 
 #endif

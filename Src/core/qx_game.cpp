@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <cstring>
 
-GameLinks gameLinks;
-EngineLinks engineLinks;
 Player players[MAXPLAYERS];
 int32_t worldPaused;
 char skyFlatName[SKY_FLAT_NAME_LENGTH + 1] = "F_SKY";

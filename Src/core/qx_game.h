@@ -4,11 +4,8 @@
 #ifndef QX_GAME_ENGINE_H
 #define QX_GAME_ENGINE_H
 
-#include "qx_exports.h"  // the records, QX_AddHook ... QX_GetVariable
-
-// The engine's copy of the game's record; all null until the exchange.
-extern GameLinks gameLinks;
-extern EngineLinks engineLinks;
+#include "core/qx_state.h"  // gameLinks, engineLinks
+#include "qx_exports.h"       // the records, QX_AddHook ... QX_GetVariable
 
 extern Player players[MAXPLAYERS];
 
