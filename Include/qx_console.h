@@ -3,6 +3,9 @@
 #ifndef QX_CONSOLE_H
 #define QX_CONSOLE_H
 
+#include "qx_action.h"
+#include "qx_types.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -67,5 +70,73 @@ enum ConLineFlag {
 #ifdef __cplusplus
 }
 #endif
+
+// ---- Exported functions ------------------------------------------------
+// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
+// gathers every family's list into the ordinal table.
+#define QX_CONSOLE_EXPORTS(X, P) \
+    X(29, Con_Open) \
+    P(30, Con_SetFont) \
+    X(31, Con_AddCommand) \
+    X(32, Con_AddVariable) \
+    X(33, Con_AddCommandList) \
+    X(34, Con_AddVariableList) \
+    X(35, Con_GetVariable) \
+    X(36, Con_SetString) \
+    X(37, Con_Printf) \
+    X(38, Con_FPrintf) \
+    X(39, Con_Execute) \
+    X(40, Con_Executef) \
+    X(41, Con_Message) \
+    X(42, Con_Error) \
+    X(43, Con_SetActionTable) \
+    X(226, Con_GetInteger) \
+    X(227, Con_GetFloat) \
+    X(228, Con_GetByte) \
+    X(229, Con_GetString) \
+    X(230, Con_SetInteger) \
+    X(231, Con_SetFloat) \
+    /* end of list */
+
+// Opens (always when dedicated) or closes the console; the game actions are switched off.
+QX_API void Con_Open(int32_t open);
+// Registers a command; the record must live as long as the console.
+QX_API void Con_AddCommand(const CCmd *command);
+// Registers a variable; the record must live as long as the console.
+QX_API void Con_AddVariable(const CVar *variable);
+// Registers each command of a list that ends with a null name.
+QX_API void Con_AddCommandList(const CCmd *list);
+// Registers each variable of a list that ends with a null name.
+QX_API void Con_AddVariableList(const CVar *list);
+// The variable of the name (case-insensitive); null when there is none.
+QX_API CVar *Con_GetVariable(const char *name);
+// Sets a text variable; unknown names are ignored, another kind is a fatal error.
+QX_API void Con_SetString(const char *name, const char *text);
+// Prints to the console (and the output file) unless a silent command runs.
+QX_API QX_PRINTF(1, 2) void Con_Printf(const char *format, ...);
+// Con_Printf with CBLF_ flags for the lines printed.
+QX_API QX_PRINTF(2, 3) void Con_FPrintf(uint32_t flags, const char *format, ...);
+// Runs a command line now; silent prints nothing. 1 when every command succeeded.
+QX_API int32_t Con_Execute(const char *command, int32_t silent);
+// Con_Execute of a formatted line; a line too long is refused.
+QX_API QX_PRINTF(2, 3) int32_t Con_Executef(int32_t silent, const char *format, ...);
+// Prints a message: to the console, and to stdout before it is up.
+QX_API QX_PRINTF(1, 2) void Con_Message(const char *format, ...);
+// The fatal error: shuts the engine down, shows the message and ends the program.
+QX_API QX_NORETURN QX_PRINTF(1, 2) void Con_Error(const char *format, ...);
+// Takes the game's action table (ending with an empty name); returns the previous one.
+QX_API ActionCommand *Con_SetActionTable(ActionCommand *table);
+// A variable's value as an integer; 0 for an unknown name.
+QX_API int32_t Con_GetInteger(const char *name);
+// A variable's value as a float; 0 for an unknown name.
+QX_API float Con_GetFloat(const char *name);
+// A variable's value as a byte; 0 for an unknown name.
+QX_API uint8_t Con_GetByte(const char *name);
+// A text variable's text; "" for an unknown name or another kind.
+QX_API const char *Con_GetString(const char *name);
+// Sets a number variable from an integer; unknown names are ignored.
+QX_API void Con_SetInteger(const char *name, int32_t value);
+// Sets a number variable from a float; unknown names are ignored.
+QX_API void Con_SetFloat(const char *name, float value);
 
 #endif

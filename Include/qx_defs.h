@@ -850,4 +850,133 @@ QX_OFFSET(DefinitionDatabase, lineTypes, 576);
 QX_OFFSET(DefinitionDatabase, sectorTypes, 584);
 QX_SIZE(DefinitionDatabase, 592);
 
+// ---- Exported functions ------------------------------------------------
+// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
+// gathers every family's list into the ordinal table.
+#define QX_DEFS_EXPORTS(X, P) \
+    P(11, Def_Get) \
+    X(12, Def_EvalFlags) \
+    P(111, Def_Set) \
+    X(155, QEF_Init) \
+    X(156, QEF_Destroy) \
+    X(157, QEF_ReadFile) \
+    X(159, QEF_AddFlag) \
+    X(160, QEF_AddThing) \
+    X(161, QEF_AddState) \
+    X(162, QEF_AddSprite) \
+    X(163, QEF_AddLight) \
+    X(164, QEF_AddModel) \
+    X(165, QEF_AddSound) \
+    X(166, QEF_AddMusic) \
+    X(167, QEF_AddMapInfo) \
+    X(168, QEF_AddText) \
+    X(169, QEF_AddTextureEnv) \
+    X(170, QEF_AddValue) \
+    X(171, QEF_AddDetail) \
+    X(172, QEF_AddGenerator) \
+    X(173, QEF_AddSectorType) \
+    X(174, QEF_AddLineType) \
+    X(176, QEF_RemoveFlag) \
+    X(177, QEF_RemoveThing) \
+    X(178, QEF_RemoveState) \
+    X(179, QEF_RemoveSprite) \
+    X(180, QEF_RemoveLight) \
+    X(181, QEF_RemoveModel) \
+    X(182, QEF_RemoveSound) \
+    X(183, QEF_RemoveMusic) \
+    X(184, QEF_RemoveMapInfo) \
+    X(185, QEF_RemoveText) \
+    X(186, QEF_RemoveTextureEnv) \
+    X(187, QEF_RemoveValue) \
+    X(188, QEF_RemoveDetail) \
+    X(189, QEF_RemoveGenerator) \
+    X(190, QEF_RemoveSectorType) \
+    X(191, QEF_RemoveLineType) \
+    X(192, QEF_NewEntries) \
+    X(193, QEF_NewEntry) \
+    X(194, QEF_DelEntry) \
+    X(195, QEF_DelArray) \
+    /* end of list */
+
+// The OR of the values of the flag names in the text.
+QX_API uint32_t Def_EvalFlags(const char *text);
+// An empty database.
+QX_API void QEF_Init(DefinitionDatabase *db);
+// Frees every record and what it owns; a second call does nothing.
+QX_API void QEF_Destroy(DefinitionDatabase *db);
+// Reads a QEF file, through the virtual file layer, into the database; 1 on success.
+QX_API int32_t QEF_ReadFile(DefinitionDatabase *db, const char *path);
+// A new flag with its value; the new record's index.
+QX_API int32_t QEF_AddFlag(DefinitionDatabase *db, const char *id, uint32_t value);
+// A new thing with its defaults and the ID; the new record's index.
+QX_API int32_t QEF_AddThing(DefinitionDatabase *db, const char *id);
+// A new state with its defaults and the ID; the new record's index.
+QX_API int32_t QEF_AddState(DefinitionDatabase *db, const char *id);
+// A new sprite name; the new record's index.
+QX_API int32_t QEF_AddSprite(DefinitionDatabase *db, const char *name);
+// A new light of the state, with its defaults; the new record's index.
+QX_API int32_t QEF_AddLight(DefinitionDatabase *db, const char *state);
+// A new model of the sprite, with its defaults; the new record's index.
+QX_API int32_t QEF_AddModel(DefinitionDatabase *db, const char *sprite);
+// A new sound with its defaults and the ID; the new record's index.
+QX_API int32_t QEF_AddSound(DefinitionDatabase *db, const char *id);
+// A new music with its defaults and the ID; the new record's index.
+QX_API int32_t QEF_AddMusic(DefinitionDatabase *db, const char *id);
+// A new map info with its defaults and the ID; the new record's index.
+QX_API int32_t QEF_AddMapInfo(DefinitionDatabase *db, const char *id);
+// A new text with the ID; the new record's index.
+QX_API int32_t QEF_AddText(DefinitionDatabase *db, const char *id);
+// A new texture environment with the ID; the new record's index.
+QX_API int32_t QEF_AddTextureEnv(DefinitionDatabase *db, const char *id);
+// A new value with the key; the new record's index.
+QX_API int32_t QEF_AddValue(DefinitionDatabase *db, const char *key);
+// A new detail texture of the lump, with its defaults; the new record's index.
+QX_API int32_t QEF_AddDetail(DefinitionDatabase *db, const char *lump);
+// A new particle generator of the state, with its defaults; the new record's index.
+QX_API int32_t QEF_AddGenerator(DefinitionDatabase *db, const char *state);
+// A new sector type with the ID; the new record's index.
+QX_API int32_t QEF_AddSectorType(DefinitionDatabase *db, int32_t id);
+// A new line type with the ID; the new record's index.
+QX_API int32_t QEF_AddLineType(DefinitionDatabase *db, int32_t id);
+// Removes the flag of that index; later records move down.
+QX_API void QEF_RemoveFlag(DefinitionDatabase *db, int32_t index);
+// Removes the thing of that index; later records move down.
+QX_API void QEF_RemoveThing(DefinitionDatabase *db, int32_t index);
+// Removes the state of that index with what it owns; later records move down.
+QX_API void QEF_RemoveState(DefinitionDatabase *db, int32_t index);
+// Removes the sprite of that index; later records move down.
+QX_API void QEF_RemoveSprite(DefinitionDatabase *db, int32_t index);
+// Removes the light of that index; later records move down.
+QX_API void QEF_RemoveLight(DefinitionDatabase *db, int32_t index);
+// Removes the model of that index; later records move down.
+QX_API void QEF_RemoveModel(DefinitionDatabase *db, int32_t index);
+// Removes the sound of that index; later records move down.
+QX_API void QEF_RemoveSound(DefinitionDatabase *db, int32_t index);
+// Removes the music of that index; later records move down.
+QX_API void QEF_RemoveMusic(DefinitionDatabase *db, int32_t index);
+// Removes the map info of that index with what it owns; later records move down.
+QX_API void QEF_RemoveMapInfo(DefinitionDatabase *db, int32_t index);
+// Removes the text of that index with what it owns; later records move down.
+QX_API void QEF_RemoveText(DefinitionDatabase *db, int32_t index);
+// Removes the texture environment of that index with what it owns; later ones move down.
+QX_API void QEF_RemoveTextureEnv(DefinitionDatabase *db, int32_t index);
+// Removes the value of that index with what it owns; later records move down.
+QX_API void QEF_RemoveValue(DefinitionDatabase *db, int32_t index);
+// Removes the detail texture of that index; later records move down.
+QX_API void QEF_RemoveDetail(DefinitionDatabase *db, int32_t index);
+// Removes the generator of that index with what it owns; later records move down.
+QX_API void QEF_RemoveGenerator(DefinitionDatabase *db, int32_t index);
+// Removes the sector type of that index; later records move down.
+QX_API void QEF_RemoveSectorType(DefinitionDatabase *db, int32_t index);
+// Removes the line type of that index; later records move down.
+QX_API void QEF_RemoveLineType(DefinitionDatabase *db, int32_t index);
+// Appends n zeroed elements to a growable array; the first of them. Out of memory is fatal.
+QX_API void *QEF_NewEntries(void **array, DefinitionCount *count, size_t elementSize, int32_t n);
+// Appends one zeroed element to a growable array; the new element.
+QX_API void *QEF_NewEntry(void **array, DefinitionCount *count, size_t elementSize);
+// Removes the element of that index from a growable array; later elements move down.
+QX_API void QEF_DelEntry(int32_t index, void **array, DefinitionCount *count, size_t elementSize);
+// Frees a growable array and empties its count.
+QX_API void QEF_DelArray(void **array, DefinitionCount *count);
+
 #endif

@@ -308,4 +308,53 @@ typedef int32_t (*HookFunction)(int32_t type, int32_t parameter, void *data);
 }
 #endif
 
+// ---- Exported functions ------------------------------------------------
+// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
+// gathers every family's list into the ordinal table.
+#define QX_GAME_EXPORTS(X, P) \
+    X(1, QX_AddHook) \
+    X(2, QX_RemoveHook) \
+    X(3, QX_CallHooks) \
+    X(4, QX_AddIWAD) \
+    X(5, QX_AddStartupFile) \
+    X(6, QX_SetConfigFile) \
+    X(7, QX_SetDefsFile) \
+    X(8, QX_GetInteger) \
+    X(9, QX_SetInteger) \
+    X(10, QX_GetPlayer) \
+    X(13, QX_ClearKeyRepeat) \
+    X(88, QX_GetFrameRate) \
+    X(249, QX_SetVariable) \
+    X(250, QX_GetVariable) \
+    /* end of list */
+
+// Adds a hook of the HookType (with HOOK_EXCLUSIVE or not); 1 on success.
+QX_API int32_t QX_AddHook(int32_t type, HookFunction function);
+// Removes a hook added with the same type and function; 1 on success.
+QX_API int32_t QX_RemoveHook(int32_t type, HookFunction function);
+// Runs the type's hooks: 0 when none succeeded, 1 when some did, 3 when all that ran did.
+QX_API int32_t QX_CallHooks(int32_t type, int32_t parameter, void *data);
+// The translated path joins the IWAD candidates; 0 when the list is full or the path too long.
+QX_API int32_t QX_AddIWAD(const char *path);
+// The translated path joins the start-up files; 0 when the list is full or the path too long.
+QX_API int32_t QX_AddStartupFile(const char *path);
+// Names the config file; a name too long is refused.
+QX_API void QX_SetConfigFile(const char *name);
+// Names the definitions file, under the base directory's "Defs/".
+QX_API void QX_SetDefsFile(const char *name);
+// An engine value (EngineValueId); ids that carry an address give it as an integer.
+QX_API intptr_t QX_GetInteger(int32_t id);
+// Sets an engine value; ids that carry an address take it as an integer.
+QX_API void QX_SetInteger(int32_t id, intptr_t value);
+// The record of player 0 to 15; null for other numbers.
+QX_API Player *QX_GetPlayer(int32_t number);
+// Forgets the keys held down, so none of them repeats.
+QX_API void QX_ClearKeyRepeat(void);
+// The frames per second measured last (every 2 seconds).
+QX_API float QX_GetFrameRate(void);
+// Sets EV_SKY_FLAT_NAME from the address; other ids are ignored.
+QX_API void QX_SetVariable(int32_t id, void *address);
+// The address of a writable engine value; null for the others.
+QX_API void *QX_GetVariable(int32_t id);
+
 #endif

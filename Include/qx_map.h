@@ -395,4 +395,118 @@ typedef struct PlayerMove {
     FixedPoint friction;
 } PlayerMove;
 
+// ---- Exported functions ------------------------------------------------
+// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
+// gathers every family's list into the ordinal table.
+#define QX_MAP_EXPORTS(X, P) \
+    X(57, P_AccurateDistance) \
+    X(58, P_ApproxDistance) \
+    X(59, P_PointOnLineSide) \
+    X(60, P_BoxOnLineSide) \
+    X(61, P_MakeDivline) \
+    X(62, P_PointOnDivlineSide) \
+    X(63, P_InterceptVector) \
+    X(64, P_LineOpening) \
+    X(65, P_GetBlockRing) \
+    X(66, P_SetThingPosition) \
+    X(67, P_UnsetThingPosition) \
+    X(68, P_BlockLinesIterator) \
+    X(69, P_BlockThingsIterator) \
+    X(70, P_BlockPolyobjsIterator) \
+    X(71, P_ThingLinesIterator) \
+    X(72, P_ThingSectorsIterator) \
+    X(73, P_LineThingsIterator) \
+    X(74, P_SectorTouchingThingsIterator) \
+    X(75, P_PathTraverse) \
+    X(76, P_CheckSight) \
+    X(77, P_LoadBlockMap) \
+    X(78, P_LoadReject) \
+    X(79, PO_MovePolyobj) \
+    X(80, PO_RotatePolyobj) \
+    X(81, PO_UnlinkPolyobj) \
+    X(82, PO_LinkPolyobj) \
+    X(83, PO_SetBlockingCallback) \
+    X(84, P_RunThinkers) \
+    X(85, P_InitThinkers) \
+    X(86, P_AddThinker) \
+    X(87, P_RemoveThinker) \
+    X(207, P_SetState) \
+    P(233, PG_SpawnDamageGenerators) \
+    X(243, P_ApproxDistance3) \
+    /* end of list */
+
+// The length in map units, as a float.
+QX_API float P_AccurateDistance(FixedPoint dx, FixedPoint dy);
+// |dx| + |dy| - min(|dx|, |dy|) / 2.
+QX_API FixedPoint P_ApproxDistance(FixedPoint dx, FixedPoint dy);
+// 0 when the point is on the line's front side, 1 on its back.
+QX_API int32_t P_PointOnLineSide(FixedPoint x, FixedPoint y, const Line *line);
+// 0 or 1 when the box is on one side of the line, -1 when the line crosses it.
+QX_API int32_t P_BoxOnLineSide(const FixedBox *box, const Line *line);
+// The line's first vertex and direction.
+QX_API void P_MakeDivline(const Line *line, DivLine *divline);
+// 0 when the point is on the front side of the divline, 1 on its back.
+QX_API int32_t P_PointOnDivlineSide(FixedPoint x, FixedPoint y, const DivLine *line);
+// The fraction along the trace where the line's infinite line crosses it; 0 when parallel.
+QX_API FixedPoint P_InterceptVector(const DivLine *trace, const DivLine *line);
+// Sets openTop, openBottom, openRange and lowFloor for the two-sided line.
+QX_API void P_LineOpening(const Line *line);
+// The ring of a cell index inside the blockmap.
+QX_API BlockRing *P_GetBlockRing(int32_t index);
+// Links the object at its point anew: subsector, then (PTL_ flags) the sector list, the cell ring
+// and, unless PTL_NO_LINE_LINKS, the line links.
+QX_API void P_SetThingPosition(Mobj *mobj, int32_t flags);
+// Takes the object out of everything it is linked to.
+QX_API void P_UnsetThingPosition(Mobj *mobj);
+// Passes each line of the cell (polyobject lines first) not yet stamped with validCount, which
+// the caller advances; 0 as soon as the function returns 0, else 1 (also outside the grid).
+QX_API int32_t P_BlockLinesIterator(int32_t x, int32_t y, LineIterFunc function, void *data);
+// The objects of the cell's ring; 1 for a cell outside the grid. Every iterator copies what it
+// visits before the calls, so a callback may move or remove objects; a 0 from a call stops it
+// and it returns 0.
+QX_API int32_t P_BlockThingsIterator(int32_t x, int32_t y, MobjIterFunc function, void *data);
+// The same for the polyobjects linked in the cell.
+QX_API int32_t P_BlockPolyobjsIterator(int32_t x, int32_t y, PolyobjIterFunc function, void *data);
+// The lines the object's line links touch.
+QX_API int32_t P_ThingLinesIterator(Mobj *mobj, LineIterFunc function, void *data);
+// The sectors the object touches; does not advance validCount.
+QX_API int32_t P_ThingSectorsIterator(Mobj *mobj, SectorIterFunc function, void *data);
+// The objects linked to the line.
+QX_API int32_t P_LineThingsIterator(Line *line, MobjIterFunc function, void *data);
+// The objects touching the sector; does not advance validCount.
+QX_API int32_t P_SectorTouchingThingsIterator(Sector *sector, MobjIterFunc function, void *data);
+// The crossings (PT_ flags) from the start to the end in order of distance.
+QX_API int32_t P_PathTraverse(FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2,
+                              int32_t flags, TraverseFunc function);
+// 1 when the target can be seen: both in a subsector, not rejected, the target not a camera
+// player, and the window from 3/4 of the looker's height to the target's height stays open.
+QX_API int32_t P_CheckSight(const Mobj *looker, const Mobj *target);
+// Takes the BLOCKMAP lump; a malformed lump is a fatal error.
+QX_API void P_LoadBlockMap(int32_t lump);
+// Takes the REJECT lump; a missing one rejects nothing.
+QX_API void P_LoadReject(int32_t lump);
+// Moves or rotates the polyobject (a number with PO_INDEX_BIT is an index, any other a tag): 1
+// when done, 0 when blocked and nothing changed. An unknown tag or index is a fatal error.
+QX_API int32_t PO_MovePolyobj(uint32_t number, FixedPoint dx, FixedPoint dy);
+QX_API int32_t PO_RotatePolyobj(uint32_t number, BinAngle angle);
+// Out of the polyobject blockmap cells of its block box.
+QX_API void PO_UnlinkPolyobj(Polyobj *polyobj);
+// Into the cells of its block box, which is computed anew.
+QX_API void PO_LinkPolyobj(Polyobj *polyobj);
+// Called as function(mobj, seg) for each object that blocks a moving seg; null for none.
+QX_API void PO_SetBlockingCallback(PolyBlockingFunc function);
+// Runs every thinker once; frees those marked THINKER_REMOVED. Thinkers added in the run run too.
+QX_API void P_RunThinkers(void);
+// Empties the thinker list and frees the map-object IDs.
+QX_API void P_InitThinkers(void);
+// Appends the thinker; a map object gets a new map-object ID, any other thinker 0.
+QX_API void P_AddThinker(Thinker *thinker);
+// Frees the thinker's map-object ID and marks it THINKER_REMOVED (once).
+QX_API void P_RemoveThinker(Thinker *thinker);
+// The object enters the runtime state (tics, sprite, frame); the state's execute text runs as a
+// silent command with the trust of data. A state outside the runtime table is refused, no change.
+QX_API void P_SetState(Mobj *mobj, int32_t state);
+// That of (P_ApproxDistance(dx, dy), 1.2 dz).
+QX_API FixedPoint P_ApproxDistance3(FixedPoint dx, FixedPoint dy, FixedPoint dz);
+
 #endif

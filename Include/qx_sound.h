@@ -1,6 +1,7 @@
 // The sound-driver interface shared with sound-driver plug-ins: the table of
 // fifteen functions, the sample and buffer records, and their flags and
-// property numbers. Field order and widths are an interface.
+// property numbers. Field order and widths are an interface. Also the sound
+// functions the executable exports to the game.
 #ifndef QX_SOUND_H
 #define QX_SOUND_H
 
@@ -117,5 +118,49 @@ typedef struct SoundDriver {
     void (*QS_Listenerv)(int32_t property, float *values);
     int32_t (*QS_Getv)(int32_t property, void *values);
 } SoundDriver;
+
+// ---- Exported functions ------------------------------------------------
+// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
+// gathers every family's list into the ordinal table.
+#define QX_SOUND_EXPORTS(X, P) \
+    X(110, S_IsPlaying) \
+    X(214, S_LocalSoundAtVolume) \
+    X(215, S_LocalSound) \
+    X(216, S_LocalSoundFrom) \
+    X(217, S_StartSound) \
+    X(218, S_ConsoleSound) \
+    P(219, S_StartMusic) \
+    P(220, S_StopMusic) \
+    X(221, S_LocalSoundAtVolumeFrom) \
+    P(222, S_StartMusicNum) \
+    X(223, S_StopSound) \
+    X(224, S_StartSoundAtVolume) \
+    X(225, S_LevelChange) \
+    /* end of list */
+
+// Sound ids take the SFXID_ bits; an origin or point of null plays without a position.
+struct Mobj;
+
+// 1 while a logical sound of the id plays from the origin (id 0: any sound of the origin).
+QX_API int32_t S_IsPlaying(int32_t id, struct Mobj *origin);
+// Plays the sound here only, at the volume (0..1) and from the origin or else the point: the
+// nonzero when it plays, 0 when not (no such sound, silent, out of range, not cached).
+QX_API int32_t S_LocalSoundAtVolumeFrom(int32_t id, struct Mobj *origin, float *point, float volume);
+// S_LocalSoundAtVolumeFrom without a point.
+QX_API int32_t S_LocalSoundAtVolume(int32_t id, struct Mobj *origin, float volume);
+// S_LocalSoundAtVolumeFrom at full volume without a point.
+QX_API int32_t S_LocalSound(int32_t id, struct Mobj *origin);
+// S_LocalSoundAtVolumeFrom at full volume without an origin.
+QX_API int32_t S_LocalSoundFrom(int32_t id, float *point);
+// Starts a logical sound for every player and plays it here; as S_LocalSound.
+QX_API int32_t S_StartSound(int32_t id, struct Mobj *origin);
+// S_StartSound at the volume.
+QX_API int32_t S_StartSoundAtVolume(int32_t id, struct Mobj *origin, float volume);
+// Plays the sound for one player only (here when it is the console player); 1.
+QX_API int32_t S_ConsoleSound(int32_t id, struct Mobj *origin, int32_t player);
+// Stops the sound (0: every sound) of the origin (null: every origin) and its logical sounds; 0.
+QX_API int32_t S_StopSound(int32_t id, struct Mobj *origin);
+// Forgets the logical sounds and stops the sounds of map objects; 0.
+QX_API int32_t S_LevelChange(void);
 
 #endif

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#define EX_TAG_MAP 50       // the zone's tag of map data
 #define EX_PLAYER_START 1   // the thing type of player start 1
 #define EX_PLAYER_RADIUS (16 * FRACUNIT)
 #define EX_PLAYER_HEIGHT (56 * FRACUNIT)
@@ -111,7 +110,7 @@ static void Ex_ClearMap(void)
     std::swap(currentMap, spareMap);
     ExplorerMap none;
     Ex_PublishMap(none);
-    engine.freeTags(EX_TAG_MAP, EX_TAG_MAP);
+    engine.freeTags(TAG_MAP, TAG_MAP);
 }
 
 //===========================================================================
@@ -138,7 +137,7 @@ static BinAngle Ex_DegreesToAngle(int16_t degrees)
 // Player 0's map object at the start, on the floor of the sector there.
 static Mobj *Ex_SpawnPlayer(const ExThing &start)
 {
-    ExMobj *record = (ExMobj *)engine.calloc(sizeof(ExMobj), EX_TAG_MAP, nullptr);
+    ExMobj *record = (ExMobj *)engine.calloc(sizeof(ExMobj), TAG_MAP, nullptr);
     Mobj &mobj = record->engine;
     mobj.x = start.x * FRACUNIT;
     mobj.y = start.y * FRACUNIT;

@@ -5,7 +5,7 @@
 #include "audio/s_driver.h"
 
 #include "Platform/plat_openal.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/sys_timer.h"
 #include "core/z_zone.h"
 #include "qx_map.h"

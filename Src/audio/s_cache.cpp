@@ -8,7 +8,7 @@
 #include "core/fs_dir.h"
 #include "core/fs_vfile.h"
 #include "core/m_path.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "defs/def_tables.h"

@@ -4,7 +4,7 @@
 
 #include "audio/s_sfx.h"
 #include "core/fs_dir.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/sys_timer.h"
 #include "core/z_zone.h"
 

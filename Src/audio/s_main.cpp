@@ -9,7 +9,7 @@
 #include "audio/s_sfx.h"
 #include "core/m_fixed.h"
 #include "core/qx_game.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "defs/def_lookup.h"
 
 #include <strings.h>

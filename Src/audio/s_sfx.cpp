@@ -6,7 +6,7 @@
 #include "audio/s_cache.h"
 #include "audio/s_driver.h"
 #include "audio/s_main.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/sys_thread.h"
 #include "core/z_zone.h"
 #include "defs/def_tables.h"

@@ -65,13 +65,7 @@ int32_t CCmdListBindClasses(int32_t argc, char **argv);
 int32_t CCmdListBindings(int32_t argc, char **argv);
 int32_t CCmdEnableBindClass(int32_t argc, char **argv);
 
-// Exported, declared in qx_exports.h:
-//   B_EventBuilder (text, event, toEvent): with toEvent set B_TextToEvent,
-//     else B_EventToText; 1 on success.
-//   B_EventsForCommand (command, buffer, size, class or -1): the text forms
-//     of the events bound to the command (case-insensitive), separated by
-//     spaces, as many as fit in size bytes; returns how many events hold it.
-//   B_KeyForName (name): the key code of a key name, a "#n" key number, or
-//     else the name's first character.
+// Exported, declared with their contracts in qx_bind.h: B_EventBuilder,
+//   B_EventsForCommand, B_KeyForName.
 
 #endif

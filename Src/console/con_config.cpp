@@ -12,7 +12,7 @@
 #include "core/fs_vfile.h"
 #include "core/m_path.h"
 #include "core/m_util.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/qx_version.h"
 
 #include <algorithm>

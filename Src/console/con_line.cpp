@@ -8,7 +8,7 @@
 #include "console/con_print.h"
 #include "console/con_var.h"
 #include "core/qx_event.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/sys_textcon.h"
 
 #include <algorithm>

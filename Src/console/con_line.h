@@ -50,9 +50,6 @@ void Con_Complete(void);
 // the command becomes "****".
 void Con_MaskSecrets(const char *line, std::string &shown);
 
-// Exported, declared in qx_exports.h:
-//   Con_Open (open): the game actions are switched off; opened (always
-//     when dedicated) towards the open height, or closed with the line
-//     emptied.
+// Exported, declared with their contracts in qx_console.h: Con_Open.
 
 #endif

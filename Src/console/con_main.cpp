@@ -15,7 +15,7 @@
 #include "core/i_input.h"
 #include "core/qx_event.h"
 #include "core/qx_loop.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "render/gl_main.h"
 #include "render/gl_tex.h"
 

@@ -2,20 +2,17 @@
 // real files, the Directory record and the registry of loaded data files.
 #include "core/fs_dir.h"
 
+#include "Platform/plat_files.h"
 #include "core/fs_vfile.h"
 #include "core/m_crc32.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
-int32_t fsLogLevel;
 
 static FileId registeredFiles[DIR_MAX_FILES];
 static int32_t numRegisteredFiles;
@@ -81,7 +78,7 @@ int32_t Dir_ToFullPath(char *path)
     std::string full;
     if (!Dir_IsAbsolutePath(path)) {
         char current[DIR_MAX_PATH];
-        if (!getcwd(current, sizeof(current)))
+        if (!Plat_CurrentDirectory(current, sizeof(current)))
             return 0;
         full = std::string(current) + "/";
     }
@@ -103,29 +100,34 @@ int32_t Dir_MakeFullPath(const char *path, char *out)
     return 0;
 }
 
+struct EntryMatch {
+    const std::string &wanted;
+    std::string &found;  // the first in name order of the matching entries
+};
+
+static void Dir_NoteMatch(const char *name, void *data)
+{
+    EntryMatch &match = *(EntryMatch *)data;
+    if (!strcasecmp(name, match.wanted.c_str()) && (match.found.empty() || match.found > name))
+        match.found = name;
+}
+
 // The entry of a directory whose name equals the wanted one case-blind.
 static int Dir_MatchEntry(const std::string &dir, const std::string &wanted, std::string &found)
 {
-    DIR *listing = opendir(dir.empty() ? "." : dir.c_str());
-    if (!listing)
-        return 0;
     found.clear();
-    while (struct dirent *entry = readdir(listing)) {
-        const char *name = entry->d_name;
-        if (!strcasecmp(name, wanted.c_str()) && (found.empty() || found > name))
-            found = name;
-    }
-    closedir(listing);
+    EntryMatch match = {wanted, found};
+    if (!Plat_ListFolder(dir.empty() ? "." : dir.c_str(), Dir_NoteMatch, &match))
+        return 0;
     return !found.empty();
 }
 
 int32_t Dir_FindRealPath(const char *path, char *out)
 {
-    struct stat info;
     std::string wanted(path);
     if (wanted.empty() || wanted.size() >= DIR_MAX_PATH)
         return 0;
-    if (stat(path, &info) == 0)
+    if (Plat_PathKind(path) != PLAT_PATH_NONE)
         return Dir_Store(wanted, out);
     std::string found = wanted[0] == '/' ? "/" : "";
     size_t start = 0;
@@ -139,7 +141,7 @@ int32_t Dir_FindRealPath(const char *path, char *out)
             continue;
         std::string exact = found + part;
         std::string matched;
-        if (stat(exact.c_str(), &info) != 0 && !Dir_MatchEntry(found, part, matched))
+        if (Plat_PathKind(exact.c_str()) == PLAT_PATH_NONE && !Dir_MatchEntry(found, part, matched))
             return 0;
         found += matched.empty() ? part : matched;
         if (end < wanted.size())
@@ -166,7 +168,7 @@ int32_t Dir_GetCurrent(Directory *dir)
     char current[DIR_MAX_PATH];
     dir->drive = 0;
     dir->path[0] = 0;
-    if (!getcwd(current, sizeof(current)))
+    if (!Plat_CurrentDirectory(current, sizeof(current)))
         return 0;
     std::string path(current);
     if (path.back() != '/')
@@ -177,8 +179,8 @@ int32_t Dir_GetCurrent(Directory *dir)
 int32_t Dir_ChDir(const Directory *dir)
 {
     char real[DIR_MAX_PATH];
-    int32_t ok = Dir_FindRealPath(dir->path, real) && chdir(real) == 0;
-    if (fsLogLevel > 1)
+    int32_t ok = Dir_FindRealPath(dir->path, real) && Plat_ChangeDirectory(real);
+    if (verbose > 1)
         Con_Message("Dir_ChDir: %s: %s\n", Util_DisplayPath(dir->path), ok ? "Succeeded" : "Failed");
     return ok;
 }
@@ -209,7 +211,7 @@ FileId Dir_FileID(const char *path)
     for (char *c = full; *c; c++)
         *c = (char)std::toupper((unsigned char)*c);
     FileId id = Util_CRC32(full, std::strlen(full));
-    if (fsLogLevel > 1)
+    if (verbose > 1)
         Con_Message("Dir_FileID: %s = 0x%08x\n", full, id);
     return id;
 }
@@ -231,7 +233,7 @@ int32_t CheckFile(const char *path)
         return 0;
     }
     if (!F_Exists(path)) {
-        if (fsLogLevel >= 1)
+        if (verbose >= 1)
             Con_Message("CheckFile: %s not found.\n", path);
         return 0;
     }

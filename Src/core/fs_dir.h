@@ -18,11 +18,6 @@ typedef struct Directory {
     char path[DIR_MAX_PATH];
 } Directory;
 
-// The log level of the file layer's messages (the number of -verbose
-// options). A stand-in: the start-up module that owns the engine's log level
-// replaces it.
-extern int32_t fsLogLevel;
-
 // 1 when the path begins with '/' or '\'; 0 for a null path.
 int32_t Dir_IsAbsolutePath(const char *path);
 

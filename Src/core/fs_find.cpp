@@ -2,13 +2,12 @@
 // and the wildcard match it uses.
 #include "core/fs_find.h"
 
+#include "Platform/plat_files.h"
 #include "core/fs_dir.h"
 #include "core/fs_vmap.h"
 #include "core/fs_zip.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +22,7 @@ struct FoundEntry {
     bool isDir;
 };
 
-typedef std::pair<dev_t, ino_t> FolderId;
+typedef std::pair<uint64_t, uint64_t> FolderId;  // device and node
 
 struct FindState {
     FindFileFunc callback;
@@ -63,6 +62,11 @@ int32_t F_MatchWildcard(const char *name, const char *pattern)
     return *q == 0;
 }
 
+static void F_NoteName(const char *name, void *data)
+{
+    ((std::vector<std::string> *)data)->push_back(name);
+}
+
 // A search that has listed too many entries stops: a folder tree reached
 // through links can be endless in effect.
 static bool F_CountEntry(FindState &state, const char *folder)
@@ -80,24 +84,22 @@ static bool F_CountEntry(FindState &state, const char *folder)
 static void F_ListFolder(const char *folder, std::vector<FoundEntry> &entries, FindState &state)
 {
     char real[DIR_MAX_PATH];
-    struct stat info;
-    if (!Dir_FindRealPath(folder, real) || stat(real, &info) != 0 || !S_ISDIR(info.st_mode))
+    PlatPathInfo info;
+    if (!Dir_FindRealPath(folder, real) || Plat_PathInfo(real, &info) != PLAT_PATH_FOLDER)
         return;
-    if (!state.visited.insert(FolderId(info.st_dev, info.st_ino)).second)
+    if (!state.visited.insert(FolderId(info.device, info.node)).second)
         return;
-    DIR *listing = opendir(real);
-    if (!listing)
+    std::vector<std::string> names;
+    if (!Plat_ListFolder(real, F_NoteName, &names))
         return;
-    while (struct dirent *entry = readdir(listing)) {
-        std::string name = entry->d_name;
+    for (const std::string &name : names) {
         if (name == "." || name == ".." || name.size() >= DIR_MAX_PATH)
             continue;
         if (!F_CountEntry(state, folder))
             break;
         std::string path = std::string(real) + name;
-        entries.push_back({name, stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)});
+        entries.push_back({name, Plat_PathKind(path.c_str()) == PLAT_PATH_FOLDER});
     }
-    closedir(listing);
 }
 
 static int32_t F_FindInDir(const std::string &folder, FindState &state)

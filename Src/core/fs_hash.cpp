@@ -6,7 +6,7 @@
 #include "core/fs_dir.h"
 #include "core/fs_find.h"
 #include "core/m_path.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 
 #include <strings.h>
 

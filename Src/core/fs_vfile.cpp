@@ -71,7 +71,7 @@ static FILE *F_OpenMappedStream(const char *path, const char *mode, const char *
         if (!F_MapPath(i, path, mapped))
             continue;
         stream = F_OpenStream(mapped, cmode);
-        if (stream && fsLogLevel >= 1)
+        if (stream && verbose >= 1)
             Con_Message("F_OpenFile: %s opened as %s.\n", mapped, path);
     }
     return stream;

@@ -58,9 +58,8 @@ void F_Rewind(VirtualFile *file);
 // The length, found by seeking to the end and back; 0 for a null file.
 int64_t F_Size(VirtualFile *file);
 
-// Exported, declared in qx_exports.h:
-//   F_Exists (path): 1 when F_Open (path, "rx") succeeds.
-//   F_ModTime (path): the lastModified of F_Open (path, "rx"), else 0.
+// Exported, declared with their contracts in qx_util.h: F_Exists,
+//   F_ModTime.
 
 // Frees the mappings and redirections and closes every open file. Run after
 // W_Shutdown, whose lumps read from these files.

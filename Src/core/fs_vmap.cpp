@@ -56,7 +56,7 @@ void F_AddMapping(const char *source, const char *destination)
         return;
     }
     dirMappings.push_back({from, to});
-    if (fsLogLevel >= 1)
+    if (verbose >= 1)
         Con_Message("F_AddMapping: %s mapped to %s.\n", from, to);
 }
 
@@ -145,7 +145,7 @@ void F_AddDirec(const char *lumpName, const char *path)
     for (; lumpName[i] && i < DIREC_NAME_LENGTH; i++)
         direc->lumpName[i] = (char)std::toupper((unsigned char)lumpName[i]);
     direc->lumpName[i] = 0;
-    if (fsLogLevel >= 1)
+    if (verbose >= 1)
         Con_Message("F_AddDirec: %s -> %s\n", direc->lumpName, full);
 }
 

@@ -315,7 +315,7 @@ static const ZipEntry *Zip_Entry(int32_t entry)
 
 void Zip_Init(void)
 {
-    if (fsLogLevel >= 1)
+    if (verbose >= 1)
         Con_Message("Zip_Init: Initializing package system...\n");
     zipEntries.clear();
 }
@@ -334,7 +334,7 @@ int32_t Zip_Open(const char *path, VirtualFile *file)
         return 0;
     }
     std::string display = Util_DisplayPath(path);
-    if (fsLogLevel >= 1)
+    if (verbose >= 1)
         Con_Message("Zip_Open: %s\n", display.c_str());
     auto package = std::make_unique<ZipPackage>();
     if (std::strlen(path) >= sizeof(package->name))
@@ -424,7 +424,7 @@ int32_t Zip_Read(int32_t entryNum, void *buffer)
     if (!entry)
         return 0;
     const ZipPackage *package = entry->package;
-    if (fsLogLevel > 1)
+    if (verbose > 1)
         Con_Message("Zip_Read: %s: '%s' (%i bytes%s)\n", Util_DisplayPath(package->name),
                     Util_DisplayPath(entry->name.c_str()), entry->size,
                     entry->deflatedSize ? ", deflated" : "");

@@ -4,7 +4,7 @@
 #include "core/i_input.h"
 
 #include "console/con_print.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 
 #include <cstring>
 

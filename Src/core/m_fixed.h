@@ -23,7 +23,8 @@ FixedPoint Util_DivFixed(FixedPoint a, FixedPoint b);
 // start-up before the first Util_Atan2Angle.
 void Util_InitAtanTable(void);
 
-// Exported: Util_Atan2Angle (dy first), Util_ResetFixedBox, Util_ExtendFixedBox.
+// Exported, declared with their contracts in qx_util.h: Util_Atan2Angle,
+//   Util_ResetFixedBox, Util_ExtendFixedBox.
 
 // |dx| + |dy| - min(|dx|, |dy|) / 2, and that of (that, dz).
 float Util_ApproxDistance(float dx, float dy);

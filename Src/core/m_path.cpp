@@ -2,10 +2,11 @@
 // display paths, stems, extensions and directory creation. '/' is the separator; '\' is read as one too.
 #include "core/m_path.h"
 
+#include "Platform/plat_files.h"
 #include "core/fs_dir.h"
 
 #include <strings.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // fstat of an open file
 
 #include <cctype>
 #include <cstdio>
@@ -135,15 +136,14 @@ int32_t Util_MakePath(const char *path)
         if (c == '\\')
             c = '/';
     }
-    struct stat info;
-    if (stat(dir.c_str(), &info) == 0)
+    if (Plat_PathKind(dir.c_str()) != PLAT_PATH_NONE)
         return 1;
     // Each prefix up to a '/', then the whole path; existing ones fail harmlessly.
     for (size_t i = 1; i < dir.size(); i++) {
         if (dir[i] == '/')
-            mkdir(dir.substr(0, i).c_str(), 0777);
+            Plat_MakeFolder(dir.substr(0, i).c_str());
     }
-    mkdir(dir.c_str(), 0777);
+    Plat_MakeFolder(dir.c_str());
     return 0;
 }
 

@@ -9,17 +9,8 @@
 // result is refused (an empty out and 0), never cut.
 #define UTIL_MAX_PATH 256
 
-// Exported, declared in qx_exports.h:
-//   Util_TranslatePath (path, out): a '}' or '>' prefix is dropped and a
-//     relative rest put behind the base directory; every '\' becomes '/'.
-//     out (UTIL_MAX_PATH) may be the path itself. 1, or 0 when too long.
-//   Util_FileReadable (path): 1 when the translated path opens as a file.
-//   Util_MakePath (path): 1 when the path existed; otherwise every missing
-//     directory along it, the last component included, is made and 0.
-//   Util_FileStem (path, out): Util_FileStemPart (path, out, 255, 0).
-//   Util_FileExtension (path, out): the extension of the file name, at most
-//     10 characters, lower case, into out (11 characters); returns out, or
-//     null with an empty out when the file name has no '.'.
+// Exported, declared with their contracts in qx_util.h: Util_TranslatePath,
+//   Util_FileReadable, Util_MakePath, Util_FileStem, Util_FileExtension.
 
 // An absolute path is copied, any other put behind the base directory.
 int32_t Util_PrependBasePath(const char *path, char *out);
@@ -55,6 +46,6 @@ enum PathScope {
 const char *Util_PathLeavesScope(const char *path, PathScope scope);
 
 // The base directory (qxBaseDir, Util_SetBaseDir) is start-up state.
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 
 #endif

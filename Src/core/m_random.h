@@ -5,7 +5,8 @@
 
 #include "qx_exports.h"
 
-// Exported: Util_RandomByte (0..255) and Util_RandomFloat (0..1).
+// Exported, declared with their contracts in qx_util.h: Util_RandomByte,
+//   Util_RandomFloat.
 
 // Both indices back to 0, the state at start: the sequence begins again.
 void Util_ResetRandom(void);

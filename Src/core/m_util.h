@@ -21,19 +21,9 @@ void *Util_Malloc(size_t bytes);
 void *Util_Calloc(size_t bytes);  // zero-filled
 void Util_Free(void *block);
 
-// Exported, declared in qx_exports.h:
-//   Util_SkipSpace (text): the first character that is not a space, tab,
-//     CR or LF.
-//   Util_FindWordEnd (text): the first space, tab, CR, LF or the NUL.
-//   Util_AppendQuoted (dest, destSize, text): appends the text in double
-//     quotes, '"' and '\' escaped with '\'; 0 and no change when the result
-//     does not fit in destSize.
-//   Util_ReadFileZone / Util_ReadFileHeap (path, buffer): the whole file
-//     (a packed stream unpacked) in a TAG_STATIC zone block or on the system
-//     heap; returns its size. A file that cannot be read, or is (or unpacks
-//     to) more than UTIL_MAX_FILE_SIZE bytes, is a fatal error.
-//   Util_WriteFile (path, data, length): 1 when the file now holds exactly
-//     the data; on failure 0 and an existing file is left as it was.
+// Exported, declared with their contracts in qx_util.h: Util_SkipSpace,
+//   Util_FindWordEnd, Util_AppendQuoted, Util_ReadFileZone, Util_ReadFileHeap,
+//   Util_WriteFile.
 
 // The position after the next '\n', or the terminating NUL.
 const char *Util_NextLine(const char *text);

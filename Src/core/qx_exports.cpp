@@ -1,7 +1,8 @@
 // The ordinal table of the exports, generated from the list in qx_exports.h.
 #include "qx_exports.h"
 
-#define QX_BUILT_ROW(ordinal, name, ret, params) {ordinal, #name, 1},
+// Naming a built function checks that its family header declares it.
+#define QX_BUILT_ROW(ordinal, name) {ordinal, #name, sizeof(&name) > 0},
 #define QX_PLANNED_ROW(ordinal, name) {ordinal, #name, 0},
 
 const QxExportEntry qxExportTable[] = {

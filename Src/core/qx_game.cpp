@@ -21,8 +21,6 @@
 #include <algorithm>
 #include <cstring>
 
-GameLinks gameLinks;
-EngineLinks engineLinks;
 Player players[MAXPLAYERS];
 int32_t worldPaused;
 int32_t mapGravity = FRACUNIT;

@@ -4,11 +4,8 @@
 #ifndef QX_GAME_ENGINE_H
 #define QX_GAME_ENGINE_H
 
-#include "qx_exports.h"  // the records, QX_AddHook ... QX_GetVariable
-
-// The engine's copy of the game's record; all null until the exchange.
-extern GameLinks gameLinks;
-extern EngineLinks engineLinks;
+#include "core/qx_state.h"  // gameLinks, engineLinks
+#include "qx_exports.h"       // the records, QX_AddHook ... QX_GetVariable
 
 extern Player players[MAXPLAYERS];
 
@@ -57,15 +54,8 @@ const char *QX_MissingGameFunction(void);
 // Forgets every hook (plug-ins are unloaded).
 void QX_ClearHooks(void);
 
-// Exported, declared in qx_exports.h:
-//   QX_AddHook (type, function), QX_RemoveHook (type, function): the type
-//     is one of HookType, with HOOK_EXCLUSIVE or not; 1 on success.
-//   QX_CallHooks (type, parameter, data): 0 when no hook succeeded, 1 when
-//     some did and some did not, 3 when all that ran succeeded.
-//   QX_GetInteger (id), QX_SetInteger (id, value): an engine value; ids
-//     that carry an address give or take it as an integer.
-//   QX_GetVariable (id): the address of a writable value; null for others.
-//   QX_SetVariable (id, address): sets EV_SKY_FLAT_NAME; others are ignored.
-//   QX_GetPlayer (number): the record of player 0 to 15; null for others.
+// Exported, declared with their contracts in qx_game.h: QX_AddHook,
+//   QX_RemoveHook, QX_CallHooks, QX_GetInteger, QX_SetInteger, QX_GetVariable,
+//   QX_SetVariable, QX_GetPlayer.
 
 #endif

@@ -54,7 +54,6 @@ void QX_ResetTiming(void);
 // timer and fraction, the engine clocks, the frame counter and the FPS.
 void QX_InitTiming(void);
 
-// Exported, declared in qx_exports.h:
-//   QX_GetFrameRate (): the frames per second measured last (every 2 s).
+// Exported, declared with their contracts in qx_game.h: QX_GetFrameRate.
 
 #endif

@@ -4,6 +4,7 @@
 // quit and the engine shutdown that the fatal-error path shares.
 #include "core/qx_main.h"
 
+#include "Platform/plat_files.h"
 #include "Platform/plat_hostui.h"
 #include "console/con_bind.h"
 #include "console/con_config.h"
@@ -25,6 +26,7 @@
 #include "core/qx_loop.h"
 #include "core/qx_version.h"
 #include "core/sys_conwin.h"
+#include "core/sys_library.h"
 #include "core/sys_system.h"
 #include "core/sys_textcon.h"
 #include "core/w_wad.h"
@@ -35,10 +37,7 @@
 #include "render/r_qrl.h"
 
 #include <SDL.h>
-#include <dirent.h>
-#include <dlfcn.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,20 +52,6 @@
 #define QX_WINDOW_WIDTH 640
 #define QX_WINDOW_HEIGHT 480
 
-Directory exeDir;
-Directory userDir;
-char qxBaseDir[UTIL_MAX_PATH];
-int32_t isDedicated;
-int32_t noVideo;
-int32_t debugMode;
-int32_t windowedMode;
-int32_t useTextures = 1;
-int32_t verbose;
-char *startupFiles[QX_MAX_STARTUP_FILES];
-char *iwadList[QX_MAX_IWADS];
-char configFileName[UTIL_MAX_PATH] = QX_DEFAULT_CONFIG_FILE;
-char defsFileName[UTIL_MAX_PATH];
-SDL_Window *mainWindow;
 
 static void *gameLibrary;
 static void *plugins[QX_MAX_PLUGINS];  // the first null ends the list
@@ -95,14 +80,6 @@ static int32_t QX_CopyPath(char *dest, const std::string &text)
     std::memcpy(dest, text.c_str(), text.size() + 1);
     Dir_ToBackslashes(dest);
     return 1;
-}
-
-int32_t Util_SetBaseDir(const char *path)
-{
-    std::string dir(path);
-    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\')
-        dir += '/';
-    return QX_CopyPath(qxBaseDir, dir);
 }
 
 void QX_MessageBox(int32_t isError, const char *format, ...)
@@ -248,7 +225,6 @@ void QX_SetVerbosity(void)
         if (Arg_Matches("-verbose", Argv(i)))
             verbose++;
     }
-    fsLogLevel = verbose;  // the file layer's copy
 }
 
 // The arguments after the one at index, up to the next option.
@@ -305,36 +281,6 @@ static void QX_ExecuteCommandOptions(void)
 // ---------------------------------------------------------------------------
 // The game and the general plug-ins
 
-// A bare name is beside the program, a relative path under the current
-// directory; never through the library search path. Empty when too long.
-static std::string QX_LibraryPath(const char *name)
-{
-    char path[UTIL_MAX_PATH];
-    if (!QX_CopyPath(path, name))
-        return "";
-    if (Dir_IsAbsolutePath(path))
-        return path;
-    if (!std::strchr(path, '/'))
-        return std::string(exeDir.path) + path;
-    return Dir_ToFullPath(path) ? path : "";
-}
-
-static void *QX_OpenLibrary(const char *name)
-{
-    std::string path = QX_LibraryPath(name);
-    if (path.empty()) {
-        dlerror();  // so that the caller reads no stale text
-        return nullptr;
-    }
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-static const char *QX_LoadError(void)
-{
-    const char *why = dlerror();
-    return why ? why : "the path is too long";
-}
-
 int32_t InitGameDLL(void)
 {
     const char *name = QX_OptionArgument("-game");
@@ -342,17 +288,15 @@ int32_t InitGameDLL(void)
         QX_MessageBox(1, "InitGameDLL: No game DLL was specified.\n");
         return 0;
     }
-    gameLibrary = QX_OpenLibrary(name);
+    char why[SYS_LIBRARY_ERROR_SIZE];
+    gameLibrary = Sys_LoadLibrary(exeDir.path, name, why);
     if (!gameLibrary) {
-        QX_MessageBox(1, "InitGameDLL: Loading of %s failed (%s).\n", name, QX_LoadError());
+        QX_MessageBox(1, "InitGameDLL: Loading of %s failed (%s).\n", name, why);
         return 0;
     }
-    dlerror();
-    void *entry = dlsym(gameLibrary, QX_GAME_ENTRY);
+    void *entry = Sys_LibrarySymbol(gameLibrary, QX_GAME_ENTRY, why);
     if (!entry) {
-        const char *why = dlerror();
-        QX_MessageBox(1, "InitGameDLL: Failed to get proc address of GetGameAPI (%s).\n",
-                      why ? why : "null");
+        QX_MessageBox(1, "InitGameDLL: Failed to get proc address of GetGameAPI (%s).\n", why);
         return 0;
     }
     if (QX_ExchangeLinks(reinterpret_cast<GetGameAPIFunc>(entry)) == LINKS_NO_RECORD) {
@@ -379,29 +323,27 @@ int32_t QX_LoadPlugin(const char *path)
         QX_MessageBox(0, "QX_LoadPlugin: No room for %s.\n", path);
         return 0;
     }
-    *slot = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    char why[SYS_LIBRARY_ERROR_SIZE];
+    *slot = Sys_LoadLibrary(exeDir.path, path, why);
     if (!*slot) {
-        QX_MessageBox(0, "QX_LoadPlugin: Loading of %s failed (%s).\n", path, dlerror());
+        QX_MessageBox(0, "QX_LoadPlugin: Loading of %s failed (%s).\n", path, why);
         return 0;
     }
     return 1;
+}
+
+static void QX_NotePluginName(const char *name, void *data)
+{
+    std::string path = std::string(exeDir.path) + name;
+    if (fnmatch(QX_PLUGIN_PATTERN, name, 0) == 0 && Plat_PathKind(path.c_str()) == PLAT_PATH_FILE)
+        ((std::vector<std::string> *)data)->push_back(name);
 }
 
 // The names of the program directory's regular files that match the pattern.
 static std::vector<std::string> QX_PluginNames(void)
 {
     std::vector<std::string> names;
-    DIR *listing = opendir(exeDir.path);
-    if (!listing)
-        return names;
-    while (struct dirent *entry = readdir(listing)) {
-        std::string name = entry->d_name;
-        struct stat info;
-        if (fnmatch(QX_PLUGIN_PATTERN, name.c_str(), 0) == 0 &&
-            stat((exeDir.path + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            names.push_back(name);
-    }
-    closedir(listing);
+    Plat_ListFolder(exeDir.path, QX_NotePluginName, &names);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -733,11 +675,11 @@ static void QX_FreeLibraries(void)
     std::memset(&gameLinks, 0, sizeof(gameLinks));
     QX_ClearHooks();
     if (gameLibrary)
-        dlclose(gameLibrary);
+        Sys_FreeLibrary(gameLibrary);
     gameLibrary = nullptr;
     for (void *&plugin : plugins) {
         if (plugin)
-            dlclose(plugin);
+            Sys_FreeLibrary(plugin);
         plugin = nullptr;
     }
 }

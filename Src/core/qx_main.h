@@ -4,40 +4,12 @@
 #ifndef QX_MAIN_H
 #define QX_MAIN_H
 
-#include "core/m_path.h"  // UTIL_MAX_PATH
-
-struct Directory;
-struct SDL_Window;
+#include "core/qx_state.h"  // the start-up state it fills
 
 #define QX_MAX_PLUGINS 32
-#define QX_MAX_STARTUP_FILES 1024  // entries; a null one ends the list
-#define QX_MAX_IWADS 64            // entries; a null one ends the list
 #define QX_GAME_ENTRY "GetGameAPI"
 #define QX_PLUGIN_PATTERN "qp*.so"
 #define QX_ENGINE_DATA_FILE "}Data/Quellmar.wad"
-#define QX_DEFAULT_CONFIG_FILE "Quellmar.cfg"
-
-// The start-up state.
-extern struct Directory exeDir;   // the program's directory; plug-ins are looked for here
-extern struct Directory userDir;  // the current directory after -userdir
-// The prefix of paths that begin with '}' or '>': a full path ending in '/',
-// or empty before the engine main sets it.
-extern char qxBaseDir[UTIL_MAX_PATH];
-extern int32_t isDedicated;  // -dedicated: no window, no drawing
-extern int32_t noVideo;      // -novideo or dedicated: nothing is drawn
-extern int32_t debugMode;    // -debug
-extern int32_t windowedMode; // -nofullscreen or -window
-extern int32_t useTextures;  // 0 with -notex
-extern int32_t verbose;      // the log level: the number of -verbose options
-extern char *startupFiles[QX_MAX_STARTUP_FILES];
-extern char *iwadList[QX_MAX_IWADS];
-extern char configFileName[UTIL_MAX_PATH];
-extern char defsFileName[UTIL_MAX_PATH];
-extern SDL_Window *mainWindow;  // null with -dedicated or -novideo
-
-// Sets the base directory, adding the final '/' when missing; 0 (and no
-// change) when it does not fit.
-int32_t Util_SetBaseDir(const char *path);
 
 // The program's start with its words and the path of its file: the command
 // line, the rendering library, the game, the plug-ins, the main window and
@@ -86,11 +58,8 @@ void QX_StartDemoOption(void);
 void QX_Shutdown(void);
 void QX_ShutdownSubsystems(void);
 
-// Exported, declared in qx_exports.h:
-//   QX_AddIWAD (path), QX_AddStartupFile (path): the translated path joins
-//     the list; 0 when the list is full or the path too long.
-//   QX_SetConfigFile (name), QX_SetDefsFile (name): the config file, and the
-//     definitions file under the base directory's "Defs/".
-//   Sys_Quit (): the normal quit; never returns.
+// Exported, declared with their contracts in qx_game.h: QX_AddIWAD,
+//   QX_AddStartupFile, QX_SetConfigFile, QX_SetDefsFile, Sys_Quit
+//   (qx_system.h).
 
 #endif

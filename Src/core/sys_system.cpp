@@ -3,13 +3,13 @@
 // pointer's show count and the main window.
 #include "core/sys_system.h"
 
-#include "core/qx_game.h"
+#include "core/qx_state.h"
 
 #include "Platform/plat_hostui.h"
+#include "Platform/plat_process.h"
 #include "Platform/plat_terminal.h"
 #include "audio/s_main.h"
 #include "core/i_input.h"
-#include "core/qx_main.h"
 #include "core/qx_version.h"
 #include "core/sys_timer.h"
 #include "render/gl_main.h"
@@ -83,23 +83,14 @@ static void SysCrashSignal(int signal)
     std::raise(signal);
 }
 
-static void SysSetSignalAction(int signal, void (*handler)(int), int flags)
-{
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
 static void SysInstallSignalHandlers(void)
 {
-    SysSetSignalAction(SIGPIPE, SIG_IGN, 0);  // a closed socket is an error result, not a death
+    Plat_SetSignalHandler(SIGPIPE, SIG_IGN, 0);  // a closed socket is an error result, not a death
     for (const SignalInfo &info : sysSignals) {
         if (info.crash)
-            SysSetSignalAction(info.signal, SysCrashSignal, 0);
+            Plat_SetSignalHandler(info.signal, SysCrashSignal, 0);
         else
-            SysSetSignalAction(info.signal, SysFlagSignal, SA_RESTART);
+            Plat_SetSignalHandler(info.signal, SysFlagSignal, 1);
     }
 }
 

@@ -62,14 +62,14 @@ static int32_t W_FindLump(const LumpDirectory &dir, const char *name)
 int32_t W_CheckNumForName(const char *name)
 {
     if (!name || !name[0]) {
-        if (fsLogLevel > 1)
+        if (verbose > 1)
             Con_Message("W_CheckNumForName: Empty name.\n");
         return -1;
     }
     int32_t index = W_FindLump(*wadSelected, name);
     if (index >= 0)
         return index + (wadSelected == &wadAuxiliary ? AUX_LUMP_BASE : 0);
-    if (fsLogLevel > 1)
+    if (verbose > 1)
         Con_Message("W_CheckNumForName: \"%s\" not found.\n", name);
     return -1;
 }

@@ -8,16 +8,10 @@
 
 #define W_IWAD_MARKS 64  // start-up list entries the IWAD pass looks at
 
-// Exported, declared in qx_exports.h (lump numbers below AUX_LUMP_BASE
-// select the primary directory, others the auxiliary one; lookups by name
-// search the directory selected last, from its newest lump back):
-//   W_CheckNumForName (name): upper-cased, cut to 8; -1 when missing.
-//   W_GetNumForName (name): a missing lump is a fatal error.
-//   W_LumpLength, W_GetLumpInfo (null outside), W_ReadLump, W_CacheLumpNum
-//   (TAG_LUMPNAME gives the name; an empty lump gives null), W_CacheLumpName,
-//   W_ChangeCacheTag, W_LumpSourceFile (an auxiliary lump gives a record
-//   with an empty path), W_LumpFromIWAD, W_IWADIdentification,
-//   W_OpenAuxiliary (path): replaces the auxiliary WAD; returns AUX_LUMP_BASE.
+// Exported, declared with their contracts in qx_wad.h: W_CheckNumForName,
+//   W_GetNumForName, W_LumpLength, W_GetLumpInfo, W_ReadLump, W_CacheLumpNum,
+//   W_CacheLumpName, W_ChangeCacheTag, W_LumpSourceFile, W_LumpFromIWAD,
+//   W_IWADIdentification, W_OpenAuxiliary.
 
 // Loads the start-up files: those beginning with "IWAD" first, then
 // W_CheckIWAD with the IWAD candidates, then the others. Both lists end with

@@ -6,16 +6,7 @@
 
 #define ZONEID 0x1D4A11
 
-enum PurgeTag {
-    TAG_STATIC = 1,
-    TAG_TEXTURES = 11,
-    TAG_TRANSLATIONS = 13,
-    TAG_FLATS = 15,
-    TAG_SPRITES = 20,
-    TAG_MAP = 50,
-    TAG_PURGABLE = 100,  // lowest purgable tag: such blocks need an owner
-    TAG_CACHE = 101
-};
+// The purge tags and the exported functions are in qx_zone.h.
 
 #define ZONE_VOLUME_SIZE ((size_t)0x2000000)  // 32 MB
 

@@ -1,6 +1,6 @@
 // QEF blocks of effects: finales with their scripts, surface decorations with
 // their lights, animation groups, line types and sector types.
-#include "defs/def_read.h"
+#include "defs/def_kinds_effects.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -82,7 +82,7 @@ static const QEFLabel finaleLabels[] = {
     {.label = nullptr},
 };
 
-extern const QEFBlockKind qefFinaleBlock = {finaleLabels};
+const QEFBlockKind qefFinaleBlock = {finaleLabels};
 
 //
 // Decoration
@@ -134,7 +134,7 @@ static const QEFLabel decorationLabels[] = {
     {.label = nullptr},
 };
 
-extern const QEFBlockKind qefDecorationBlock = {decorationLabels};
+const QEFBlockKind qefDecorationBlock = {decorationLabels};
 
 //
 // Group
@@ -175,7 +175,7 @@ static const QEFLabel groupLabels[] = {
     {.label = nullptr},
 };
 
-extern const QEFBlockKind qefGroupBlock = {groupLabels, nullptr, EndGroup};
+const QEFBlockKind qefGroupBlock = {groupLabels, nullptr, EndGroup};
 
 //
 // Line type
@@ -277,7 +277,7 @@ static_assert(QEF_LINE_IPARMS == 20 && QEF_LINE_FPARMS == 20 && QEF_LINE_SPARMS 
 #undef FPARM
 #undef SPARM
 
-extern const QEFBlockKind qefLineTypeBlock = {lineTypeLabels};
+const QEFBlockKind qefLineTypeBlock = {lineTypeLabels};
 
 //
 // Sector type
@@ -340,4 +340,4 @@ static const QEFLabel sectorTypeLabels[] = {
 #undef CHAIN
 #undef FUNCTION
 
-extern const QEFBlockKind qefSectorTypeBlock = {sectorTypeLabels};
+const QEFBlockKind qefSectorTypeBlock = {sectorTypeLabels};

@@ -1,7 +1,7 @@
 // QEF blocks of the world: map infos with their sky layers and sky models,
 // texts, texture environments, values, details, reflections, and particle
 // generators with their stages.
-#include "defs/def_read.h"
+#include "defs/def_kinds_world.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -89,7 +89,7 @@ static const QEFLabel mapLabels[] = {
 #undef FOG_COLOR
 #undef SKY_LAYER
 
-extern const QEFBlockKind qefMapInfoBlock = {mapLabels};
+const QEFBlockKind qefMapInfoBlock = {mapLabels};
 
 //
 // Text
@@ -116,7 +116,7 @@ static const QEFLabel textLabels[] = {
     {.label = nullptr},
 };
 
-extern const QEFBlockKind qefTextBlock = {textLabels};
+const QEFBlockKind qefTextBlock = {textLabels};
 
 //
 // Texture environment
@@ -146,7 +146,7 @@ static const QEFLabel textureEnvLabels[] = {
     {.label = nullptr},
 };
 
-extern const QEFBlockKind qefTextureEnvBlock = {textureEnvLabels};
+const QEFBlockKind qefTextureEnvBlock = {textureEnvLabels};
 
 //
 // Values
@@ -221,7 +221,7 @@ static int32_t ReadValues(QEFBlock *block)
     }
 }
 
-extern const QEFBlockKind qefValuesBlock = {nullptr, ReadValues};
+const QEFBlockKind qefValuesBlock = {nullptr, ReadValues};
 
 //
 // Detail
@@ -239,7 +239,7 @@ static const QEFLabel detailLabels[] = {
     {.label = nullptr},
 };
 
-extern const QEFBlockKind qefDetailBlock = {detailLabels};
+const QEFBlockKind qefDetailBlock = {detailLabels};
 
 //
 // Reflection
@@ -258,7 +258,7 @@ static const QEFLabel reflectionLabels[] = {
     {.label = nullptr},
 };
 
-extern const QEFBlockKind qefReflectionBlock = {reflectionLabels};
+const QEFBlockKind qefReflectionBlock = {reflectionLabels};
 
 //
 // Generator
@@ -344,6 +344,6 @@ static const QEFLabel generatorLabels[] = {
     {.label = nullptr},
 };
 
-extern const QEFBlockKind qefGeneratorBlock = {generatorLabels};
+const QEFBlockKind qefGeneratorBlock = {generatorLabels};
 
 #undef MARKED_TEXT

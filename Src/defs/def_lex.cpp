@@ -8,7 +8,7 @@
 #include "core/fs_dir.h"
 #include "core/m_args.h"
 #include "core/m_path.h"
-#include "core/qx_game.h"
+#include "core/qx_state.h"
 
 #include <algorithm>
 #include <cctype>

@@ -115,7 +115,6 @@ void QEF_SetErrorArg(const char *message, const char *argument);
 // console message when there is none.
 uint32_t Def_GetFlagValue(const char *name);
 
-// Exported, declared in qx_exports.h:
-//   Def_EvalFlags (text): the OR of the values of the words of the text.
+// Exported, declared with their contracts in qx_defs.h: Def_EvalFlags.
 
 #endif

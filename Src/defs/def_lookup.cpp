@@ -5,7 +5,7 @@
 #include "defs/def_lookup.h"
 
 #include "console/con_print.h"
-#include "core/qx_game.h"
+#include "core/qx_state.h"
 #include "defs/def_main.h"
 #include "render/r_texture.h"
 

@@ -7,7 +7,9 @@
 #include "core/fs_vfile.h"
 #include "core/m_util.h"
 #include "core/w_wad.h"
+#include "defs/def_kinds_effects.h"
 #include "defs/def_kinds_objects.h"
+#include "defs/def_kinds_world.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -309,10 +311,6 @@ static const QEFLabel flagLabels[] = {
 };
 
 static const QEFBlockKind flagBlock = {flagLabels};
-
-extern const QEFBlockKind qefMapInfoBlock, qefTextBlock, qefTextureEnvBlock, qefValuesBlock,
-    qefDetailBlock, qefGeneratorBlock, qefFinaleBlock, qefDecorationBlock, qefReflectionBlock,
-    qefGroupBlock, qefLineTypeBlock, qefSectorTypeBlock;
 
 const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
     &flagBlock,

@@ -13,8 +13,7 @@
 // Records read before an error stay.
 int32_t QEF_ReadData(DefinitionDatabase *db, const char *text, const char *sourceName);
 
-// Exported, declared in qx_exports.h:
-//   QEF_ReadFile (db, path): the whole file through the virtual file layer.
+// Exported, declared with their contracts in qx_defs.h: QEF_ReadFile.
 
 // The text of a lump; 0 with "Bad lump number." outside the lump directory.
 int32_t QEF_ReadLump(DefinitionDatabase *db, int32_t lump);

@@ -5,7 +5,7 @@
 #include "defs/def_tables.h"
 
 #include "console/con_print.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/w_wad.h"
 #include "defs/def_lookup.h"
 #include "defs/def_main.h"

@@ -4,7 +4,7 @@
 #include "map/p_blockmap.h"
 
 #include "core/m_vector.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/sys_timer.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"

@@ -26,18 +26,8 @@ extern uint8_t *rejectMatrix;
 // width x height list heads (EngineLinks: polyBlockmap).
 extern PolyBlockLink **polyBlockmap;
 
-// Exported:
-//   P_LoadBlockMap (lump): caches the lump with the map tag and takes it as
-//     the blockmap (P_InitBlockMap).
-//   P_LoadReject (lump): caches the lump with the map tag as the reject
-//     matrix (P_InitReject).
-//   P_BlockLinesIterator (column, row, function, data): the lines of the
-//     cell's polyobjects, then those of its list, each line not yet stamped
-//     in this walk (validCount) stamped and passed; 0 as soon as a call
-//     returns 0, else 1 (also for a cell outside the grid). Line numbers
-//     beyond the map's lines are skipped. Callers advance validCount.
-//   P_BlockPolyobjsIterator (column, row, function, data): the same for the
-//     polyobjects linked to the cell.
+// Exported, declared with their contracts in qx_map.h: P_LoadBlockMap,
+//   P_LoadReject, P_BlockLinesIterator, P_BlockPolyobjsIterator.
 
 // Checks a BLOCKMAP lump: its header, that width x height offsets fit, and
 // that every cell's list lies inside the lump and ends there. 1 when sound;

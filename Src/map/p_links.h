@@ -9,21 +9,10 @@
 
 struct NodePile;
 
-// Exported:
-//   P_SetThingPosition (mobj, PTL_ flags): the subsector at its point, then
-//     the sector list, the cell ring and (unless PTL_NO_LINE_LINKS) the
-//     line links anew.
-//   P_UnsetThingPosition (mobj): out of everything it is linked to.
-//   P_BlockThingsIterator (column, row, function, data): the objects of the
-//     cell's ring (1 for a cell outside the grid).
-//   P_ThingLinesIterator, P_ThingSectorsIterator, P_LineThingsIterator,
-//   P_SectorTouchingThingsIterator: see the declarations' names. The two
-//     that stamp sectors or objects do not advance validCount.
-//   P_PathTraverse (x1, y1, x2, y2, PT_ flags, function): the crossings from
-//     the start to the end in order of distance.
-// Every iterator copies what it visits before the calls, so that a callback
-// may move or remove objects; the copies grow as needed. A 0 from a call
-// stops the iteration, which then returns 0.
+// Exported, declared with their contracts in qx_map.h: P_SetThingPosition,
+//   P_UnsetThingPosition, P_BlockThingsIterator, P_ThingLinesIterator,
+//   P_ThingSectorsIterator, P_LineThingsIterator, P_SectorTouchingThingsIterator,
+//   P_PathTraverse.
 
 // The line-link piles and one ring root per line, for the map now
 // published; the level setup makes them. Until then objects get no line

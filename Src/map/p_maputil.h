@@ -17,20 +17,10 @@ inline FixedPoint FixedMul(FixedPoint a, FixedPoint b)
 // range is 0 after a one-sided line, which leaves the others as they were.
 extern FixedPoint openTop, openBottom, openRange, lowFloor;
 
-// Exported:
-//   P_AccurateDistance (dx, dy): the length in map units, as a float.
-//   P_ApproxDistance (dx, dy): |dx| + |dy| - min(|dx|, |dy|) / 2.
-//   P_ApproxDistance3 (dx, dy, dz): that of (P_ApproxDistance(dx, dy),
-//     1.2 dz).
-//   P_PointOnLineSide (x, y, line): 0 front, 1 back.
-//   P_BoxOnLineSide (box, line): 0 or 1 when the box is on one side, -1
-//     when the line crosses it.
-//   P_MakeDivline (line, out): the line's first vertex and direction.
-//   P_PointOnDivlineSide (x, y, divline): 0 or 1.
-//   P_InterceptVector (trace, line): the fraction along the trace where the
-//     line's infinite line crosses it; 0 when parallel.
-//   P_LineOpening (line): sets openTop, openBottom, openRange, lowFloor.
-//   P_GetBlockRing (index): the ring of a cell index inside the blockmap.
+// Exported, declared with their contracts in qx_map.h: P_AccurateDistance,
+//   P_ApproxDistance, P_ApproxDistance3, P_PointOnLineSide, P_BoxOnLineSide,
+//   P_MakeDivline, P_PointOnDivlineSide, P_InterceptVector, P_LineOpening,
+//   P_GetBlockRing.
 
 // A float line: a point and a direction.
 struct FloatLine {

@@ -6,7 +6,7 @@
 #include "console/con_exec.h"
 #include "core/m_fixed.h"
 #include "core/qx_game.h"  // mapGravity, the gravity per tic squared
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "defs/def_main.h"
 #include "defs/def_tables.h"
 #include "map/p_blockmap.h"

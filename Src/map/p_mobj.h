@@ -34,11 +34,7 @@ struct PlayerView {
 };
 extern PlayerView playerViews[MAXPLAYERS];
 
-// Exported:
-//   P_SetState (mobj, state): the object enters the runtime state: tics,
-//     sprite and frame from it; the state's execute text then runs as a
-//     silent console command with the trust of data. A state number outside
-//     the runtime table is refused with a message, the object unchanged.
+// Exported, declared with their contracts in qx_map.h: P_SetState.
 
 // 1 when nothing blocks the object at (x, y, z); z = DDMAXINT tests no
 // heights. Sets posFloorZ, posCeilingZ, posDropoffZ, posBlocker and the

@@ -4,7 +4,7 @@
 #include "map/p_polyobj.h"
 
 #include "core/m_fixed.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/z_zone.h"
 #include "map/p_blockmap.h"
 #include "map/p_links.h"

@@ -7,15 +7,8 @@
 
 #include "qx_exports.h"  // PO_MovePolyobj ... PO_SetBlockingCallback
 
-// Exported:
-//   PO_MovePolyobj (number, dx, dy), PO_RotatePolyobj (number, angle): 1
-//     when done, 0 when blocked (nothing changed). A number with
-//     PO_INDEX_BIT is an index, any other a tag; a tag that no polyobject
-//     has, or an index beyond the count, is a fatal error.
-//   PO_UnlinkPolyobj, PO_LinkPolyobj: out of and into the polyobject
-//     blockmap cells of its block box (the link recomputes the box).
-//   PO_SetBlockingCallback (function): called as function(mobj, seg) for
-//     each object that blocks a seg; null for none.
+// Exported, declared with their contracts in qx_map.h: PO_MovePolyobj,
+//   PO_RotatePolyobj, PO_UnlinkPolyobj, PO_LinkPolyobj, PO_SetBlockingCallback.
 
 // The polyobject of a PO_MovePolyobj number; null when there is none (a tag
 // that no polyobject has, an index at or beyond the count).

@@ -11,11 +11,7 @@
 // slopes); a slope is a height at the target, relative to the eye.
 extern FixedPoint sightZStart, topSlope, bottomSlope;
 
-// Exported:
-//   P_CheckSight (looker, target): 1 when the target can be seen: both in
-//     a subsector, not rejected, the target not a camera player, and the
-//     window from three quarters of the looker's height to the target's
-//     height stays open.
+// Exported, declared with their contracts in qx_map.h: P_CheckSight.
 
 // 1 when the line between the points (map units) is clear within one unit
 // above and below the target point; the reject matrix is not consulted.

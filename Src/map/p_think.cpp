@@ -3,7 +3,7 @@
 // of the walks that must see each object once.
 #include "map/p_think.h"
 
-#include "core/qx_game.h"
+#include "core/qx_state.h"
 
 Thinker thinkerCap = {&thinkerCap, &thinkerCap, nullptr, 0};
 int32_t validCount = 1;

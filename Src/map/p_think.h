@@ -16,16 +16,8 @@ extern Thinker thinkerCap;
 // (EngineLinks: validCount).
 extern int32_t validCount;
 
-// Exported:
-//   P_InitThinkers: empties the thinker list and clears the mobj IDs.
-//   P_RunThinkers: calls every thinker's function once; frees (Z_Free) the
-//     thinkers marked THINKER_REMOVED. The walk goes on from a thinker's next
-//     link as it is after the call, so thinkers added during the run are run
-//     in it too.
-//   P_AddThinker: appends the thinker; a map object gets a new mobj ID, any
-//     other thinker ID 0.
-//   P_RemoveThinker: frees its mobj ID and marks it THINKER_REMOVED. A thinker
-//     already marked is left alone, so its ID is freed once.
+// Exported, declared with their contracts in qx_map.h: P_InitThinkers,
+//   P_RunThinkers, P_AddThinker, P_RemoveThinker.
 
 // 1 when the function is one of the game's map-object thinkers.
 int32_t P_IsMobjThinker(ThinkerFunc function);

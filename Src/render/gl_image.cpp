@@ -8,7 +8,7 @@
 #include "core/m_args.h"
 #include "core/m_path.h"
 #include "core/m_util.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "render/r_data.h"
 
 #include <cctype>

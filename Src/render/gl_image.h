@@ -55,17 +55,9 @@ uint8_t *PCX_MemoryAllocLoad(const uint8_t *data, int32_t size, int32_t *width,
 // The whole file through the virtual files, decoded as above.
 uint8_t *PCX_Load(const char *fileName, int32_t *width, int32_t *height, uint8_t *buffer);
 
-// Exported, declared in qx_exports.h:
-//   PCX_GetSize (file, width, height): 1 when the header is an 8-bit RLE
-//     version-5 PCX; the sizes are then set.
-//   PCX_AllocLoad: PCX_Load.  PCX_MemoryLoad: PCX_MemoryAllocLoad into the
-//     caller's buffer, 1 or 0.
-//   PNG_Load (file, width, height, pixelSize): a new block of width x
-//     height x 4 bytes (free with Util_Free), or null.
-//   TGA_GetSize (file, width, height): 1 when the 18-byte header was read.
-//   saveTGA24_rgb565, saveTGA24_rgb888, saveTGA24_rgba8888,
-//   saveTGA16_rgb888 (file, width, height, pixels): 1 when the whole file
-//     was written; 0 and no file otherwise.
+// Exported, declared with their contracts in qx_render.h: PCX_GetSize, PCX_AllocLoad,
+//   PCX_MemoryLoad, PNG_Load, TGA_GetSize, saveTGA24_rgb565, saveTGA24_rgb888,
+//   saveTGA24_rgba8888, saveTGA16_rgb888.
 
 // R, G, B (and A) become (R + G + B) / 3; two planes keep the first. Pixel
 // size 1 after.

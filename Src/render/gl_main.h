@@ -72,12 +72,8 @@ void GL_BlendMode(int32_t mode);
 // The factors of a blend mode: equation, source, destination.
 void GL_BlendFactors(int32_t mode, int32_t factors[3]);
 
-// Exported, declared in qx_exports.h:
-//   GL_UseFog (on), GL_DoUpdate (), GL_Update (flags),
-//   GL_ChangeVideoMode (width, height, bits) -> 1 changed or unchanged, 0 not,
-//   GL_GrabScreen () -> width x height x 3 RGB bytes, bottom row first, from
-//     malloc (the caller frees them); null when the frame cannot be read,
-//   Util_SaveScreenTGA (path, bits) -> 1 when a 16- or 24-bit TGA was written.
+// Exported, declared with their contracts in qx_render.h: GL_UseFog, GL_DoUpdate,
+//   GL_Update, GL_ChangeVideoMode, GL_GrabScreen; in qx_util.h: Util_SaveScreenTGA.
 
 int32_t CCmdSetRes(int32_t argc, char **argv);
 int32_t CCmdUpdateGammaRamp(int32_t argc, char **argv);

@@ -5,7 +5,7 @@
 
 #include "console/con_print.h"
 #include "core/m_util.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 
 #include <png.h>
 

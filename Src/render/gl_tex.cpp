@@ -8,7 +8,7 @@
 #include "console/con_var.h"
 #include "core/m_args.h"
 #include "core/m_util.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "core/w_wad.h"
 #include "render/gl_hq2x.h"
 #include "render/r_qrl.h"

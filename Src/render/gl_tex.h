@@ -97,10 +97,8 @@ void GL_BindTexture(uint32_t texture);
 void GL_SetFilters(int32_t minFilter, int32_t magFilter, int32_t gameTextures,
                    int32_t lumpTextures);
 
-// Exported, declared in qx_exports.h:
-//   GL_SetNoTexture (): binds no texture.
-//   GL_TextureFilter (kind, value): 0 the mipmap mode, 1 the raw-screen
-//     filter, as the mipmap and smoothscr commands.
+// Exported, declared with their contracts in qx_render.h: GL_SetNoTexture,
+//   GL_TextureFilter.
 
 int32_t CCmdLowRes(int32_t argc, char **argv);
 int32_t CCmdResetTextures(int32_t argc, char **argv);

@@ -3,7 +3,7 @@
 #include "render/gl_image.h"
 
 #include "core/m_util.h"
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "qx_bytes.h"
 
 #include <cstdio>

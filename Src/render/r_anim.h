@@ -34,9 +34,7 @@ void R_AnimateAnimGroups(void);
 // Forgets every group.
 void R_ClearAnimGroups(void);
 
-// Exported, declared in qx_exports.h:
-//   R_CreateAnimGroup (kind, flags): kind 5 textures or 50 flats; the new id.
-//   R_AddToAnimGroup (id, number, tics, randomTics): appends a frame; an
-//     unknown id or a negative number is ignored.
+// Exported, declared with their contracts in qx_render.h: R_CreateAnimGroup,
+//   R_AddToAnimGroup.
 
 #endif

@@ -96,7 +96,7 @@ void R_SetDataPath(const char *path, int32_t keepGraphics)
         return;
     }
     std::strcpy(dataPath, translated);
-    if (fsLogLevel >= 1)
+    if (verbose >= 1)
         Con_Message("R_SetDataPath: %s\n", Util_DisplayPath(dataPath));
     for (int32_t i = 0; i < NUM_RESOURCE_CLASSES; i++) {
         if (i == RC_GRAPHICS && keepGraphics)
@@ -104,7 +104,7 @@ void R_SetDataPath(const char *path, int32_t keepGraphics)
         const ResourceClassInfo &info = resourceClasses[i];
         R_SetClassFolder(classFolders[i].primary, info.option, std::string(dataPath) + info.folder);
         R_SetClassFolder(classFolders[i].secondary, info.option2, "");
-        if (fsLogLevel >= 2)
+        if (verbose >= 2)
             Con_Message("  %i: %s (%s)\n", i, classFolders[i].primary, classFolders[i].secondary);
     }
 }
@@ -173,7 +173,7 @@ int32_t R_FindResource(int32_t resClass, const char *name, const char *suffix, c
         if (R_TryResourceFile(resClass, base.c_str(), result))
             return 1;
     }
-    if (fsLogLevel >= 2)
+    if (verbose >= 2)
         Con_Message("Failed to locate resource: %s\n", name);
     return 0;
 }

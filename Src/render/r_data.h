@@ -36,9 +36,7 @@ void R_InitDataPaths(void);
 // changes nothing.
 void R_SetDataPath(const char *path, int32_t keepGraphics);
 
-// Exported, declared in qx_exports.h:
-//   R_SetGameDataPath (path): R_SetDataPath (path, 1), so the game points
-//     the data path at its own folder and the engine's graphics stay put.
+// Exported, declared with their contracts in qx_render.h: R_SetGameDataPath.
 
 // The translated data path, ending in '/' (empty before R_InitDataPaths).
 const char *R_GetDataPath(void);

@@ -26,11 +26,8 @@ int32_t R_SlopeDiv(uint32_t num, uint32_t den);
 // The BinAngle from the view origin to the point; 0 for the origin itself.
 BinAngle R_PointToAngle(FixedPoint x, FixedPoint y);
 
-// Exported:
-//   R_AngleBetweenPoints (x1, y1, x2, y2): the BinAngle from the first point
-//     to the second; the view origin becomes the first point and stays so.
-//   R_SubsectorAtPoint (x, y): the subsector that holds the point, found
-//     from the root node (the last); subsector 0 in a map without nodes.
+// Exported, declared with their contracts in qx_render.h: R_AngleBetweenPoints,
+//   R_SubsectorAtPoint.
 
 // 1 when the point lies inside the sector's outline (even-odd crossings of
 // its lines; lines with the sector on both sides do not count).

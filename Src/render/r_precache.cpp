@@ -1,7 +1,7 @@
 // Precaching of a new map's flats and wall textures, group members with them.
 #include "render/r_precache.h"
 
-#include "core/qx_main.h"
+#include "core/qx_state.h"
 #include "map/p_maps.h"
 #include "render/gl_walltex.h"
 #include "render/r_anim.h"

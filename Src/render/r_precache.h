@@ -11,8 +11,6 @@
 void R_PrecacheFlat(int32_t lump);
 void R_PrecacheTexture(int32_t texture);
 
-// Exported, declared in qx_exports.h:
-//   R_PrecacheLevel (): the floor and ceiling flats of every sector and the
-//     textures of every side; nothing in dedicated mode or demo playback.
+// Exported, declared with their contracts in qx_render.h: R_PrecacheLevel.
 
 #endif

@@ -2,9 +2,8 @@
 // fetches its 62 QR_ functions by name and checks the interface version.
 #include "render/r_qrl.h"
 
+#include "core/sys_library.h"
 #include "core/sys_system.h"
-
-#include <dlfcn.h>
 
 #include <cstdarg>
 #include <cstddef>
@@ -46,30 +45,13 @@ static void QX_QRLFailure(const char *format, ...)
     Sys_MessageBox(text.c_str(), 1);
 }
 
-static std::string QX_QRLPath(const char *programDir, const char *fileName)
-{
-    std::string path;
-    if (fileName[0] != '/' && fileName[0] != '\\') {
-        path = programDir;
-        if (path.back() != '/' && path.back() != '\\')
-            path += '/';
-    }
-    path += fileName;
-    for (char &c : path) {
-        if (c == '\\')
-            c = '/';
-    }
-    return path;
-}
-
 int QX_GetQRLFunctions(void)
 {
     for (const QRLName &entry : qrlNames) {
-        dlerror();
-        void *address = dlsym(qrlLibrary, entry.name);
+        char why[SYS_LIBRARY_ERROR_SIZE];
+        void *address = Sys_LibrarySymbol(qrlLibrary, entry.name, why);
         if (!address) {
-            const char *why = dlerror();
-            qrlLookupError = why ? why : entry.name;
+            qrlLookupError = why;
             return 0;
         }
         std::memcpy(reinterpret_cast<char *>(&qrl) + entry.offset, &address, sizeof(address));
@@ -88,10 +70,10 @@ int QX_InitQRL(const char *programDir, const char *fileName)
                       fileName);
         return 0;
     }
-    std::string path = QX_QRLPath(programDir, fileName);
-    qrlLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    char why[SYS_LIBRARY_ERROR_SIZE];
+    qrlLibrary = Sys_LoadLibrary(programDir, fileName, why);
     if (!qrlLibrary) {
-        QX_QRLFailure("QX_InitQRL: Loading of %s failed (%s).\n", fileName, dlerror());
+        QX_QRLFailure("QX_InitQRL: Loading of %s failed (%s).\n", fileName, why);
         return 0;
     }
     if (!QX_GetQRLFunctions()) {
@@ -113,8 +95,7 @@ int QX_InitQRL(const char *programDir, const char *fileName)
 void QX_ShutdownQRL(void)
 {
     std::memset(&qrl, 0, sizeof(qrl));
-    if (qrlLibrary)
-        dlclose(qrlLibrary);
+    Sys_FreeLibrary(qrlLibrary);
     qrlLibrary = nullptr;
 }
 
@@ -122,5 +103,6 @@ void *QX_GetQRLProcAddress(const char *name)
 {
     if (!qrlLibrary || !name)
         return nullptr;
-    return dlsym(qrlLibrary, name);
+    char why[SYS_LIBRARY_ERROR_SIZE];
+    return Sys_LibrarySymbol(qrlLibrary, name, why);
 }

@@ -22,8 +22,6 @@ int QX_GetQRLFunctions(void);
 // Unloads the library and clears qrl.
 void QX_ShutdownQRL(void);
 
-// Exported, declared in qx_exports.h:
-//   QX_GetQRLProcAddress (name): the loaded library's function of that name,
-//     or null; lets the game call any QR_ function directly.
+// Exported, declared with their contracts in qx_render.h: QX_GetQRLProcAddress.
 
 #endif

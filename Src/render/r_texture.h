@@ -73,13 +73,8 @@ int32_t R_IsCustomTexture(int32_t texture);
 int32_t R_IsValidLightDecoration(const DecorLightDefinition *light);
 int32_t R_IsAllowedDecoration(const DecorationDefinition *decor, int32_t number, int32_t external);
 
-// Exported, declared in qx_exports.h:
-//   R_CheckTextureNumForName (name): 0 for a name beginning with '-', else
-//     the first match over 8 characters ignoring case; -1 when none.
-//   R_TextureNumForName (name), R_FlatNumForName (name): a miss is fatal.
-//   R_GetTexture (number): null out of range.
-//   R_SetFlatTranslation (lump, shown), R_SetTextureTranslation (texture,
-//     shown): the translation shows the other; returns the previous one.
-//   R_Reserved: does nothing.
+// Exported, declared with their contracts in qx_render.h: R_CheckTextureNumForName,
+//   R_TextureNumForName, R_FlatNumForName, R_GetTexture, R_SetFlatTranslation,
+//   R_SetTextureTranslation, R_Reserved.
 
 #endif

@@ -161,9 +161,9 @@ TEST_F(DataPathTest, ModeFoldersNeedAGameMode)
     gameMode = "Mode";
     EXPECT_EQ(Find(RC_TEXTURE, "x"), "Data/Textures/Mode/x.png");
 
-    fsLogLevel = 2;
+    verbose = 2;
     std::string output = Quiet([&] { EXPECT_EQ(Find(RC_TEXTURE, "missing"), "(none)"); });
-    fsLogLevel = 0;
+    verbose = 0;
     EXPECT_EQ(output, "Failed to locate resource: missing\n");
 }
 

@@ -1,0 +1,147 @@
+// The renderer as the game sees it: map geometry lookups, the data path, the
+// rendering library's functions, wall textures and flats, image files, the
+// screen updates, and the drawing calls still to come.
+#ifndef QX_RENDER_H
+#define QX_RENDER_H
+
+#include "qx_map.h"
+#include "qx_texture.h"
+
+// ---- Exported functions ------------------------------------------------
+// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
+// gathers every family's list into the ordinal table.
+#define QX_RENDER_EXPORTS(X, P) \
+    P(89, R_LevelSetup) \
+    X(90, R_PrecacheLevel) \
+    P(91, R_DrawPlayerView) \
+    P(92, R_SetViewWindow) \
+    P(93, R_SetViewBorderPatches) \
+    P(94, R_DescribeSpriteFrame) \
+    X(95, R_FlatNumForName) \
+    X(96, R_CheckTextureNumForName) \
+    X(97, R_TextureNumForName) \
+    X(98, R_GetTexture) \
+    X(99, R_SetFlatTranslation) \
+    X(100, R_SetTextureTranslation) \
+    X(101, R_AngleBetweenPoints) \
+    X(102, R_SubsectorAtPoint) \
+    P(103, R_ClearRuntimeData) \
+    X(104, GL_UseFog) \
+    P(105, R_SkyLayerParams) \
+    X(106, QX_GetQRLProcAddress) \
+    X(107, GL_DoUpdate) \
+    X(108, GL_ChangeVideoMode) \
+    X(109, GL_GrabScreen) \
+    X(112, GL_TextureFilter) \
+    P(113, GL_SetColor) \
+    P(114, GL_SetColorRGBA) \
+    X(115, GL_SetNoTexture) \
+    P(116, GL_SetSprite) \
+    P(117, GL_SetFlat) \
+    P(118, GL_SetTexture) \
+    P(119, GL_SetRawImage) \
+    P(120, GL_DrawPatch) \
+    P(121, GL_DrawPatchPlain) \
+    P(122, GL_DrawPatchLitAlpha) \
+    P(123, GL_DrawPatchAlpha33) \
+    P(124, GL_DrawPatchAlpha66) \
+    P(125, GL_DrawShadowedPatch) \
+    P(126, GL_DrawRawScreen) \
+    P(127, GL_DrawLine) \
+    P(128, GL_DrawRect) \
+    P(129, GL_DrawRectTiled) \
+    P(130, GL_DrawCutRectTiled) \
+    P(131, GL_DrawPSprite) \
+    P(132, GL_SetFilter) \
+    P(196, GL_SetPatch) \
+    X(197, PCX_GetSize) \
+    X(198, PCX_AllocLoad) \
+    X(199, PCX_MemoryLoad) \
+    X(200, PNG_Load) \
+    X(201, saveTGA24_rgb565) \
+    X(202, saveTGA24_rgb888) \
+    X(203, saveTGA24_rgba8888) \
+    X(204, saveTGA16_rgb888) \
+    X(205, TGA_GetSize) \
+    X(206, GL_Update) \
+    X(232, R_Reserved) \
+    X(234, R_SetGameDataPath) \
+    P(235, GL_DrawRawScreenScaled) \
+    P(237, R_DescribePatch) \
+    P(238, GL_SetColorAndAlpha) \
+    P(240, R_PrecacheStateModels) \
+    X(241, R_CreateAnimGroup) \
+    X(242, R_AddToAnimGroup) \
+    P(244, GL_LoadGraphics) \
+    /* end of list */
+
+// The BinAngle from the first point to the second; the view origin moves to the first point.
+QX_API BinAngle R_AngleBetweenPoints(FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2);
+// The subsector that holds the point; subsector 0 in a map without nodes.
+QX_API Subsector *R_SubsectorAtPoint(FixedPoint x, FixedPoint y);
+// The rendering library's function of that name, or null; lets the game call QR_ functions.
+QX_API void *QX_GetQRLProcAddress(const char *name);
+// Points the data path at the game's own folder; the engine's graphics stay put.
+QX_API void R_SetGameDataPath(const char *path);
+
+// Loads the floor and ceiling flats of every sector and the textures of every side; nothing in
+// dedicated mode or demo playback.
+QX_API void R_PrecacheLevel(void);
+// The flat of the name; a miss is a fatal error.
+QX_API int32_t R_FlatNumForName(const char *name);
+// 0 for a name beginning with '-', else the first match over 8 characters ignoring case; -1 when
+// none.
+QX_API int32_t R_CheckTextureNumForName(const char *name);
+// R_CheckTextureNumForName; a miss is a fatal error.
+QX_API int32_t R_TextureNumForName(const char *name);
+// The composite texture, or null out of range.
+QX_API CompositeTexture *R_GetTexture(int32_t number);
+// The flat lump (or texture) shows the other one; returns the one it showed before.
+QX_API int32_t R_SetFlatTranslation(int32_t lump, int32_t shown);
+QX_API int32_t R_SetTextureTranslation(int32_t texture, int32_t shown);
+// Does nothing.
+QX_API void R_Reserved(int32_t a, int32_t b, int32_t c);
+// A new animation group of kind 5 (textures) or 50 (flats); its id.
+QX_API int32_t R_CreateAnimGroup(int32_t kind, int32_t flags);
+// Appends a frame to the group; an unknown id or a negative number is ignored.
+QX_API void R_AddToAnimGroup(int32_t id, int32_t number, int32_t tics, int32_t randomTics);
+// Turns the fog on or off.
+QX_API void GL_UseFog(int32_t on);
+// Shows the frame when an update of the screen is pending; brings the gamma ramp up to date.
+QX_API void GL_DoUpdate(void);
+// Marks the border or screen parts (UPD_ bits) for update; with UPD_NOW updates at once.
+QX_API void GL_Update(int32_t flags);
+// 1 when the mode was changed or was already so, 0 when it cannot be.
+QX_API int32_t GL_ChangeVideoMode(int32_t width, int32_t height, int32_t bits);
+// The frame as width x height x 3 RGB bytes, bottom row first, from malloc (the caller frees
+// them); null when it cannot be read.
+QX_API uint8_t *GL_GrabScreen(void);
+// Kind 0 sets the mipmap mode, 1 the raw-screen filter, as the mipmap and smoothscr commands.
+QX_API void GL_TextureFilter(int32_t kind, int32_t value);
+// Binds no texture.
+QX_API void GL_SetNoTexture(void);
+// 1 when the file's header is an 8-bit RLE version-5 PCX; the sizes are then set.
+QX_API int32_t PCX_GetSize(const char *fileName, int32_t *width, int32_t *height);
+// The PCX as RGB: with no buffer a new block of width x height x 4 (free it with Util_Free) and
+// the sizes set; with one, width and height are its size in, the image's out. Null on failure.
+QX_API uint8_t *PCX_AllocLoad(const char *fileName, int32_t *width, int32_t *height,
+                              uint8_t *buffer);
+// A PCX held in memory decoded as RGB into the caller's buffer of width x height; 1 or 0.
+QX_API int32_t PCX_MemoryLoad(const uint8_t *data, int32_t size, int32_t width, int32_t height,
+                              uint8_t *buffer);
+// A new block of width x height x 4 bytes (free it with Util_Free), or null.
+QX_API uint8_t *PNG_Load(const char *fileName, int32_t *width, int32_t *height,
+                         int32_t *pixelSize);
+// The TGA writers: 1 when the whole file was written; 0 and no file otherwise.
+QX_API int32_t saveTGA24_rgb565(const char *fileName, int32_t width, int32_t height,
+                                const uint16_t *pixels);
+QX_API int32_t saveTGA24_rgb888(const char *fileName, int32_t width, int32_t height,
+                                const uint8_t *pixels);
+QX_API int32_t saveTGA24_rgba8888(const char *fileName, int32_t width, int32_t height,
+                                  const uint8_t *pixels);
+QX_API int32_t saveTGA16_rgb888(const char *fileName, int32_t width, int32_t height,
+                                const uint8_t *pixels);
+// 1 when the 18-byte TGA header was read; the sizes are then set.
+QX_API int32_t TGA_GetSize(const char *fileName, int32_t *width, int32_t *height);
+
+#endif
