@@ -3,6 +3,8 @@
 // fixed order.
 #include "console/con_main.h"
 
+#include "audio/mus_main.h"
+
 #include "console/con_action.h"
 #include "console/con_bind.h"
 #include "console/con_cmds.h"
@@ -52,12 +54,15 @@ static const CCmd conCommands[] = {
     {"listvars", CCmdListVars, "List all console variables and their values."},
     {"load", CCmdLoadFiles, "Load a data file (a WAD or a lump)."},
     {"ls", CCmdDir, "Print contents of directories."},
+    {"playext", CCmdPlayExt, "Play an external music file."},
+    {"playmusic", CCmdPlayMusic, "Play a song, an external music file or a CD track."},
     {"quit!", CCmdQuit, "Exit the game immediately."},
     {"repeat", CCmdRepeat, "Repeat a command at given intervals."},
     {"reset", CCmdReset, "Reset the data files into what they were at startup."},
     {"safebind", CCmdBind, "Bind a command to an event, unless the event is already bound."},
     {"safebindr", CCmdBind, "Bind a command to an event, unless the event is already bound."},
     {"setgamma", CCmdSetGamma, "Set the gamma correction level."},
+    {"stopmusic", CCmdStopMusic, "Stop any currently playing music."},
     {"sub", CCmdAddSub, "Subtract something from a cvar."},
     {"toggle", CCmdToggle, "Toggle the value of a cvar between zero and nonzero."},
     {"unload", CCmdLoadFiles, "Unload a data file from memory."},
@@ -182,9 +187,6 @@ static int32_t soundRate = 11025;
 static int32_t sound16bit = 0;
 static int32_t sound3d = 0;
 static float soundReverbVolume = 1;
-// The music front end's.
-static int32_t musicVolume = 255;
-static int32_t musicSource = 1;
 // Read by the start-up for its list of start-up files.
 static char *fileStartup = (char *)"";
 

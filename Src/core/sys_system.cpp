@@ -3,6 +3,8 @@
 // pointer's show count and the main window.
 #include "core/sys_system.h"
 
+#include "audio/sys_mixer.h"
+
 #include "core/qx_game.h"
 
 #include "Platform/plat_hostui.h"
@@ -113,7 +115,8 @@ void Sys_Init(void)
     if (!isDedicated && !I_Init())
         Con_Error("Sys_Init: failed to initialize DirectInput.\n");
     Sys_InitTimer();
-    // To come: Sys_InitMixer, then S_Init.
+    Sys_InitMixer();
+    // To come: S_Init.
     // To come: Huff_Init, then N_Init.
     SysInstallSignalHandlers();
 }
@@ -123,7 +126,9 @@ void Sys_Shutdown(void)
     Sys_StopTimer();
     if (gameLinks.stopGame)
         gameLinks.stopGame();
-    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown, Sys_ShutdownMixer, GL_Shutdown.
+    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown.
+    Sys_ShutdownMixer();
+    // To come: GL_Shutdown.
     I_Shutdown();
     // COM: nothing to uninitialise on this host.
 }
