@@ -7,8 +7,12 @@
 #ifndef QX_BYTES_H
 #define QX_BYTES_H
 
+#include "qx_types.h"
+
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 typedef struct ByteReader {
@@ -104,6 +108,28 @@ static inline int32_t Bytes_Name(ByteReader *r, char *name, size_t length)
     for (size_t i = 0; i < length && at[i]; i++)
         name[i] = (char)at[i];
     return 1;
+}
+
+// Bad data is reported one way: a message naming what is wrong, written into
+// the caller's error buffer (when it gives one), and a result of 0, so a
+// reader can `return Bytes_Fail(error, size, "...", ...);`.
+static inline int32_t Bytes_FailV(char *error, size_t errorSize, const char *format, va_list args)
+{
+    if (error && errorSize)
+        vsnprintf(error, errorSize, format, args);
+    return 0;
+}
+
+static inline int32_t Bytes_Fail(char *error, size_t errorSize, const char *format, ...)
+    QX_PRINTF(3, 4);
+
+static inline int32_t Bytes_Fail(char *error, size_t errorSize, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Bytes_FailV(error, errorSize, format, args);
+    va_end(args);
+    return 0;
 }
 
 typedef struct ByteWriter {

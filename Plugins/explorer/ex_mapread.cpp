@@ -1,13 +1,14 @@
-// The explorer's map reader: each lump's records are read through a cursor
-// over the lump's bytes, every index is checked against the count it points
+// The explorer's map reader: each lump's records are read through the
+// bounded byte reader, every index is checked against the count it points
 // into, and the engine parts of the records are filled in.
 #include "ex_mapread.h"
+
+#include "qx_bytes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 const char *const exMapLumpNames[EX_MAP_LUMPS] = {
@@ -17,51 +18,10 @@ const char *const exMapLumpNames[EX_MAP_LUMPS] = {
 
 #define EX_NO_SIDE 0xFFFF  // a line's side number for none
 
-//===========================================================================
-// The cursor
-//===========================================================================
-
-// A cursor over one record's bytes; a read past the end gives zeros and
-// marks the cursor.
-struct ExCursor {
-    const uint8_t *data;
-    size_t length;
-    size_t at;
-    int32_t overrun;
-};
-
-static uint16_t Ex_Word(ExCursor &c)
-{
-    if (c.length - c.at < 2) {
-        c.overrun = 1;
-        return 0;
-    }
-    uint16_t word = (uint16_t)(c.data[c.at] | c.data[c.at + 1] << 8);
-    c.at += 2;
-    return word;
-}
-
-static int16_t Ex_Short(ExCursor &c)
-{
-    return (int16_t)Ex_Word(c);
-}
-
 // A signed 16-bit number of map units.
-static FixedPoint Ex_Fixed(ExCursor &c)
+static FixedPoint Ex_Fixed(ByteReader &c)
 {
-    return Ex_Short(c) * FRACUNIT;
-}
-
-// An 8-character name, NUL-padded or not.
-static void Ex_Name(ExCursor &c, char name[EX_NAME_LENGTH + 1])
-{
-    std::memset(name, 0, EX_NAME_LENGTH + 1);
-    if (c.length - c.at < EX_NAME_LENGTH) {
-        c.overrun = 1;
-        return;
-    }
-    std::memcpy(name, c.data + c.at, EX_NAME_LENGTH);
-    c.at += EX_NAME_LENGTH;
+    return Bytes_S16(&c) * FRACUNIT;
 }
 
 //===========================================================================
@@ -84,7 +44,7 @@ static int32_t Ex_Fail(ExReader &r, const char *format, ...)
     char text[160];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    Bytes_FailV(text, sizeof(text), format, args);
     va_end(args);
     *r.error = std::string(exMapLumpNames[r.lump]) + ": " + text;
     return 0;
@@ -98,7 +58,7 @@ static int32_t Ex_CheckIndex(ExReader &r, uint32_t index, size_t count, const ch
                    count);
 }
 
-static int32_t Ex_ReadVertex(ExReader &r, ExCursor &c)
+static int32_t Ex_ReadVertex(ExReader &r, ByteReader &c)
 {
     Vertex &vertex = r.map->vertexes[r.record].engine;
     vertex.x = Ex_Fixed(c);
@@ -106,29 +66,29 @@ static int32_t Ex_ReadVertex(ExReader &r, ExCursor &c)
     return 1;
 }
 
-static int32_t Ex_ReadSector(ExReader &r, ExCursor &c)
+static int32_t Ex_ReadSector(ExReader &r, ByteReader &c)
 {
     ExSector &sector = r.map->sectors[r.record];
     sector.engine.floorHeight = Ex_Fixed(c);
     sector.engine.ceilingHeight = Ex_Fixed(c);
-    Ex_Name(c, sector.floorFlat);
-    Ex_Name(c, sector.ceilingFlat);
-    sector.engine.lightLevel = Ex_Short(c);
-    sector.special = Ex_Short(c);
-    sector.tag = Ex_Short(c);
+    Bytes_Name(&c, sector.floorFlat, EX_NAME_LENGTH);
+    Bytes_Name(&c, sector.ceilingFlat, EX_NAME_LENGTH);
+    sector.engine.lightLevel = Bytes_S16(&c);
+    sector.special = Bytes_S16(&c);
+    sector.tag = Bytes_S16(&c);
     std::memset(sector.engine.rgb, 0xFF, sizeof(sector.engine.rgb));
     return 1;
 }
 
-static int32_t Ex_ReadSide(ExReader &r, ExCursor &c)
+static int32_t Ex_ReadSide(ExReader &r, ByteReader &c)
 {
     ExSide &side = r.map->sides[r.record];
     side.engine.textureOffset = Ex_Fixed(c);
     side.engine.rowOffset = Ex_Fixed(c);
-    Ex_Name(c, side.topTexture);
-    Ex_Name(c, side.bottomTexture);
-    Ex_Name(c, side.midTexture);
-    uint16_t sector = Ex_Word(c);
+    Bytes_Name(&c, side.topTexture, EX_NAME_LENGTH);
+    Bytes_Name(&c, side.bottomTexture, EX_NAME_LENGTH);
+    Bytes_Name(&c, side.midTexture, EX_NAME_LENGTH);
+    uint16_t sector = Bytes_U16(&c);
     if (!Ex_CheckIndex(r, sector, r.map->sectors.size(), "sector"))
         return 0;
     side.engine.sector = &r.map->sectors[sector].engine;
@@ -154,15 +114,15 @@ static void Ex_SetLineShape(Line &line)
     line.bbox = {std::max(a.y, b.y), std::min(a.y, b.y), std::min(a.x, b.x), std::max(a.x, b.x)};
 }
 
-static int32_t Ex_ReadLine(ExReader &r, ExCursor &c)
+static int32_t Ex_ReadLine(ExReader &r, ByteReader &c)
 {
     ExplorerMap &map = *r.map;
     ExLine &line = map.lines[r.record];
-    uint16_t v1 = Ex_Word(c), v2 = Ex_Word(c);
-    uint16_t flags = Ex_Word(c);
-    line.special = Ex_Short(c);
-    line.tag = Ex_Short(c);
-    uint16_t front = Ex_Word(c), back = Ex_Word(c);
+    uint16_t v1 = Bytes_U16(&c), v2 = Bytes_U16(&c);
+    uint16_t flags = Bytes_U16(&c);
+    line.special = Bytes_S16(&c);
+    line.tag = Bytes_S16(&c);
+    uint16_t front = Bytes_U16(&c), back = Bytes_U16(&c);
     if (!Ex_CheckIndex(r, v1, map.vertexes.size(), "vertex") ||
         !Ex_CheckIndex(r, v2, map.vertexes.size(), "vertex"))
         return 0;
@@ -190,14 +150,14 @@ static float Ex_Distance(const Vertex &a, const Vertex &b)
     return (float)std::sqrt(dx * dx + dy * dy);
 }
 
-static int32_t Ex_ReadSeg(ExReader &r, ExCursor &c)
+static int32_t Ex_ReadSeg(ExReader &r, ByteReader &c)
 {
     ExplorerMap &map = *r.map;
     Seg &seg = map.segs[r.record].engine;
-    uint16_t v1 = Ex_Word(c), v2 = Ex_Word(c);
-    seg.angle = (BinAngle)Ex_Word(c) << 16;
-    uint16_t lineIndex = Ex_Word(c);
-    int16_t side = Ex_Short(c);
+    uint16_t v1 = Bytes_U16(&c), v2 = Bytes_U16(&c);
+    seg.angle = (BinAngle)Bytes_U16(&c) << 16;
+    uint16_t lineIndex = Bytes_U16(&c);
+    int16_t side = Bytes_S16(&c);
     seg.offset = Ex_Fixed(c);
     if (!Ex_CheckIndex(r, v1, map.vertexes.size(), "vertex") ||
         !Ex_CheckIndex(r, v2, map.vertexes.size(), "vertex") ||
@@ -219,11 +179,11 @@ static int32_t Ex_ReadSeg(ExReader &r, ExCursor &c)
     return 1;
 }
 
-static int32_t Ex_ReadSubsector(ExReader &r, ExCursor &c)
+static int32_t Ex_ReadSubsector(ExReader &r, ByteReader &c)
 {
     ExplorerMap &map = *r.map;
     Subsector &subsector = map.subsectors[r.record].engine;
-    uint16_t count = Ex_Word(c), first = Ex_Word(c);
+    uint16_t count = Bytes_U16(&c), first = Bytes_U16(&c);
     if (!count)
         return Ex_Fail(r, "record %zu has no segs", r.record);
     if ((size_t)first + count > map.segs.size())
@@ -245,7 +205,7 @@ static int32_t Ex_CheckChild(ExReader &r, uint16_t child)
     return Ex_Fail(r, "record %zu: child node %u does not come before it", r.record, child);
 }
 
-static int32_t Ex_ReadNode(ExReader &r, ExCursor &c)
+static int32_t Ex_ReadNode(ExReader &r, ByteReader &c)
 {
     Node &node = r.map->nodes[r.record].engine;
     node.x = Ex_Fixed(c);
@@ -259,21 +219,21 @@ static int32_t Ex_ReadNode(ExReader &r, ExCursor &c)
         box.right = Ex_Fixed(c);
     }
     for (uint16_t &child : node.children) {
-        child = Ex_Word(c);
+        child = Bytes_U16(&c);
         if (!Ex_CheckChild(r, child))
             return 0;
     }
     return 1;
 }
 
-static int32_t Ex_ReadThing(ExReader &r, ExCursor &c)
+static int32_t Ex_ReadThing(ExReader &r, ByteReader &c)
 {
     ExThing &thing = r.map->things[r.record];
-    thing.x = Ex_Short(c);
-    thing.y = Ex_Short(c);
-    thing.angle = Ex_Short(c);
-    thing.type = Ex_Short(c);
-    thing.flags = Ex_Short(c);
+    thing.x = Bytes_S16(&c);
+    thing.y = Bytes_S16(&c);
+    thing.angle = Bytes_S16(&c);
+    thing.type = Bytes_S16(&c);
+    thing.flags = Bytes_S16(&c);
     return 1;
 }
 
@@ -292,7 +252,7 @@ struct ExLumpFormat {
     size_t recordSize;
     size_t minCount, maxCount;
     void (*make)(ExplorerMap &map, size_t count);
-    int32_t (*read)(ExReader &r, ExCursor &c);
+    int32_t (*read)(ExReader &r, ByteReader &c);
 };
 
 // In the order that lets each lump check its indexes. Side numbers and
@@ -325,10 +285,10 @@ static int32_t Ex_ReadLump(ExReader &r, const ExLumpFormat &format)
         return Ex_Fail(r, "%zu records, more than %zu", count, format.maxCount);
     format.make(*r.map, count);
     for (r.record = 0; r.record < count; r.record++) {
-        ExCursor c = {span.data + r.record * format.recordSize, format.recordSize, 0, 0};
+        ByteReader c = Bytes_Reader(span.data + r.record * format.recordSize, format.recordSize);
         if (!format.read(r, c))
             return 0;
-        if (c.overrun)
+        if (c.failed)
             return Ex_Fail(r, "record %zu is cut short", r.record);
     }
     return 1;

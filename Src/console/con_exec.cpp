@@ -6,6 +6,7 @@
 #include "console/con_action.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
+#include "core/m_path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -431,41 +432,14 @@ int32_t Con_Executef(int32_t silent, const char *format, ...)
     return 0;
 }
 
-// 1 when the path has a ".." component between separators of either kind.
-static int ConHasParentComponent(const char *path)
-{
-    while (*path) {
-        size_t length = std::strcspn(path, "/\\");
-        if (length == 2 && path[0] == '.' && path[1] == '.')
-            return 1;
-        path += length;
-        if (*path)
-            path++;
-    }
-    return 0;
-}
-
-// Why a command not from the user may not use the path, or null.
-static const char *ConPathProblem(const char *path, int32_t forWriting)
-{
-    int based = path[0] == '}' || path[0] == '>';
-    const char *rest = path + based;
-    if (rest[0] == '/' || rest[0] == '\\')
-        return "may not name an absolute path";
-    if (ConHasParentComponent(rest))
-        return "may not name a \"..\" component";
-    if (forWriting && based)
-        return "may not write outside the user directory";
-    return nullptr;
-}
-
 int32_t Con_CheckPathForOrigin(const char *path, int32_t forWriting)
 {
     if (execOrigin == CMDO_USER)
         return 1;
     if (!path)
         path = "";
-    const char *problem = ConPathProblem(path, forWriting);
+    const char *problem =
+        Util_PathLeavesScope(path, forWriting ? PATH_SCOPE_USER : PATH_SCOPE_USER_OR_BASE);
     if (!problem)
         return 1;
     Con_Printf("Refused \"%s\": a command from %s %s.\n", path, originNames[execOrigin],

@@ -4,6 +4,7 @@
 
 #include "core/fs_dir.h"
 #include "core/m_args.h"
+#include "core/m_path.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 
@@ -89,16 +90,12 @@ int32_t F_MapPath(int32_t index, const char *path, char *out)
     return 1;
 }
 
-// A redirection target from data stays under the base or the user directory:
-// no ".." component, no drive and no second leading separator.
+// A redirection target from data stays under the base or the user directory;
+// its leading '/' names the base directory.
 static int F_DirecPathIsSafe(const char *path)
 {
-    if (path[0] && path[1] == ':')
-        return 0;
-    if (Dir_IsAbsolutePath(path) && Dir_IsAbsolutePath(path + 1))
-        return 0;
-    std::string padded = std::string("/") + path + "/";
-    return padded.find("/../") == std::string::npos;
+    std::string scoped = Dir_IsAbsolutePath(path) ? std::string("}") + (path + 1) : path;
+    return !Util_PathLeavesScope(scoped.c_str(), PATH_SCOPE_USER_OR_BASE);
 }
 
 // '/' at the start means the base directory, else the user directory (the

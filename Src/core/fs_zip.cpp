@@ -1,11 +1,13 @@
 // ZIP packages: the end-record search, the central directory and local
-// headers read through a bounded cursor, entry path mapping, the sorted entry
+// headers read through the bounded byte reader, entry path mapping, the sorted entry
 // table, and reading entries with raw inflate.
 #include "core/fs_zip.h"
 
 #include "core/fs_dir.h"
+#include "core/m_path.h"
 #include "defs/def_main.h"
 #include "render/r_data.h"
+#include "qx_bytes.h"
 
 #include <strings.h>
 #include <zlib.h>
@@ -61,13 +63,7 @@ struct ZipCentralHeader {
     std::string name;
 };
 
-// A bounded little-endian reader; a read past the end gives 0 and marks it failed.
-struct ByteCursor {
-    const uint8_t *data;
-    size_t size;
-    size_t pos;
-    bool failed;
-};
+#define ZIP_PROBLEM_SIZE 160  // what is wrong with a package or an entry
 
 static ZipPackage *zipPackages;  // newest first
 static int32_t zipOpened;        // the order of the next package
@@ -80,39 +76,9 @@ static const char *const zipAutoLoadExtensions[] = {"pk3", "zip", "lmp", "wad"};
 
 // ---- Reading -------------------------------------------------------------
 
-static const uint8_t *Cursor_Take(ByteCursor &cursor, size_t count)
+static std::string Zip_Text(ByteReader &reader, size_t length)
 {
-    if (cursor.failed || cursor.size - cursor.pos < count) {
-        cursor.failed = true;
-        return nullptr;
-    }
-    const uint8_t *at = cursor.data + cursor.pos;
-    cursor.pos += count;
-    return at;
-}
-
-static uint32_t Cursor_Unsigned(ByteCursor &cursor, size_t bytes)
-{
-    const uint8_t *at = Cursor_Take(cursor, bytes);
-    uint32_t value = 0;
-    for (size_t i = 0; at && i < bytes; i++)
-        value |= (uint32_t)at[i] << (8 * i);
-    return value;
-}
-
-static uint16_t Cursor_U16(ByteCursor &cursor)
-{
-    return (uint16_t)Cursor_Unsigned(cursor, 2);
-}
-
-static uint32_t Cursor_U32(ByteCursor &cursor)
-{
-    return Cursor_Unsigned(cursor, 4);
-}
-
-static std::string Cursor_Text(ByteCursor &cursor, size_t length)
-{
-    const uint8_t *at = Cursor_Take(cursor, length);
+    const uint8_t *at = Bytes_Take(&reader, length);
     return at ? std::string((const char *)at, length) : std::string();
 }
 
@@ -136,38 +102,38 @@ static int Zip_FindEndRecord(VirtualFile *file, int64_t fileSize, ZipEndRecord &
     if (!Zip_ReadAt(file, fileSize - (int64_t)tail, bytes.data(), tail))
         return 0;
     for (size_t back = ZIP_END_SIZE; back <= tail; back++) {
-        ByteCursor cursor{bytes.data() + tail - back, back, 0, false};
-        if (Cursor_U32(cursor) != ZIP_END_SIGNATURE)
+        ByteReader reader = Bytes_Reader(bytes.data() + tail - back, back);
+        if (Bytes_U32(&reader) != ZIP_END_SIGNATURE)
             continue;
-        Cursor_Take(cursor, 4);  // disk numbers
+        Bytes_Skip(&reader, 4);  // disk numbers
         end.position = fileSize - (int64_t)back;
-        end.diskEntries = Cursor_U16(cursor);
-        end.totalEntries = Cursor_U16(cursor);
-        end.directorySize = Cursor_U32(cursor);
-        end.directoryOffset = Cursor_U32(cursor);
+        end.diskEntries = Bytes_U16(&reader);
+        end.totalEntries = Bytes_U16(&reader);
+        end.directorySize = Bytes_U32(&reader);
+        end.directoryOffset = Bytes_U32(&reader);
         return 1;
     }
     return 0;
 }
 
 // One central directory header with its name; 0 when it is damaged.
-static int Zip_ReadCentralHeader(ByteCursor &cursor, ZipCentralHeader &header)
+static int Zip_ReadCentralHeader(ByteReader &reader, ZipCentralHeader &header)
 {
-    header.signature = Cursor_U32(cursor);
-    Cursor_Take(cursor, 4);  // versions
-    header.flags = Cursor_U16(cursor);
-    header.method = Cursor_U16(cursor);
-    Cursor_Take(cursor, 8);  // time, date, CRC-32
-    header.compressedSize = Cursor_U32(cursor);
-    header.size = Cursor_U32(cursor);
-    header.nameLength = Cursor_U16(cursor);
-    header.extraLength = Cursor_U16(cursor);
-    header.commentLength = Cursor_U16(cursor);
-    Cursor_Take(cursor, 8);  // disk, attributes
-    header.localOffset = Cursor_U32(cursor);
-    header.name = Cursor_Text(cursor, header.nameLength);
-    Cursor_Take(cursor, (size_t)header.extraLength + header.commentLength);
-    return !cursor.failed && header.signature == ZIP_CENTRAL_SIGNATURE;
+    header.signature = Bytes_U32(&reader);
+    Bytes_Skip(&reader, 4);  // versions
+    header.flags = Bytes_U16(&reader);
+    header.method = Bytes_U16(&reader);
+    Bytes_Skip(&reader, 8);  // time, date, CRC-32
+    header.compressedSize = Bytes_U32(&reader);
+    header.size = Bytes_U32(&reader);
+    header.nameLength = Bytes_U16(&reader);
+    header.extraLength = Bytes_U16(&reader);
+    header.commentLength = Bytes_U16(&reader);
+    Bytes_Skip(&reader, 8);  // disk, attributes
+    header.localOffset = Bytes_U32(&reader);
+    header.name = Zip_Text(reader, header.nameLength);
+    Bytes_Skip(&reader, (size_t)header.extraLength + header.commentLength);
+    return !reader.failed && header.signature == ZIP_CENTRAL_SIGNATURE;
 }
 
 // ---- Entry paths ---------------------------------------------------------
@@ -219,55 +185,52 @@ int32_t Zip_MapEntryPath(const char *name, char *out)
 }
 
 // A name from a package stays in the folders it is mapped to: not empty, no
-// NUL, no ".." component, and no separator or drive at its start (after
-// the '@' or '#' of the Auto folders).
+// NUL, and relative below them (after the '@' or '#' of the Auto folders).
 static int Zip_IsSafeName(const std::string &name)
 {
     if (name.find('\0') != std::string::npos)
         return 0;
     const char *rest = name.c_str() + (name[0] == '@' || name[0] == '#');
-    if (!rest[0] || Dir_IsAbsolutePath(rest) || rest[1] == ':')
-        return 0;
-    return ("/" + std::string(rest) + "/").find("/../") == std::string::npos;
+    return rest[0] && !Util_PathLeavesScope(rest, PATH_SCOPE_USER);
 }
 
 // ---- The central directory -----------------------------------------------
 
-// Fills the entry's path, sizes and data offset; the reason it is passed
-// over, or null.
-static const char *Zip_CheckEntry(VirtualFile *file, int64_t fileSize, const ZipCentralHeader &header,
-                                  const std::string &name, ZipEntry &entry)
+// Fills the entry's path, sizes and data offset; 0 with the reason it is
+// passed over.
+static int32_t Zip_CheckEntry(VirtualFile *file, int64_t fileSize, const ZipCentralHeader &header,
+                              const std::string &name, ZipEntry &entry, char *problem)
 {
     char path[DIR_MAX_PATH];
     if (!Zip_IsSafeName(name))
-        return "the name leaves the engine's folders";
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "the name leaves the engine's folders");
     if (!Zip_MapEntryPath(name.c_str(), path))
-        return "its path is too long";
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "its path is too long");
     if (header.size > INT32_MAX || header.compressedSize > INT32_MAX)
-        return "its size is out of range";
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "its size is out of range");
     int deflated = header.method == ZIP_DEFLATED;
     if (deflated && header.size > (uint64_t)header.compressedSize * ZIP_MAX_DEFLATE_RATIO)
-        return "its size is more than its compressed data can hold";
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "its size is more than its compressed data can hold");
 
     uint8_t local[ZIP_LOCAL_SIZE];
     if ((int64_t)header.localOffset + ZIP_LOCAL_SIZE > fileSize ||
         !Zip_ReadAt(file, header.localOffset, local, sizeof(local)))
-        return "its local header lies outside the file";
-    ByteCursor cursor{local, sizeof(local), 0, false};
-    if (Cursor_U32(cursor) != ZIP_LOCAL_SIGNATURE)
-        return "its local header is damaged";
-    cursor.pos = ZIP_LOCAL_EXTRA_LENGTH;
-    int64_t data = (int64_t)header.localOffset + ZIP_LOCAL_SIZE + header.nameLength + Cursor_U16(cursor);
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "its local header lies outside the file");
+    ByteReader reader = Bytes_Reader(local, sizeof(local));
+    if (Bytes_U32(&reader) != ZIP_LOCAL_SIGNATURE)
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "its local header is damaged");
+    Bytes_Seek(&reader, ZIP_LOCAL_EXTRA_LENGTH);
+    int64_t data = (int64_t)header.localOffset + ZIP_LOCAL_SIZE + header.nameLength + Bytes_U16(&reader);
     int64_t stored = deflated ? header.compressedSize : header.size;
     if (data + stored > fileSize)
-        return "its data lies outside the file";
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "its data lies outside the file");
 
     entry.name = path;
     entry.offset = data;
     entry.size = (int32_t)header.size;
     entry.deflatedSize = deflated ? (int32_t)header.compressedSize : 0;
     entry.lastModified = file->lastModified;
-    return nullptr;
+    return 1;
 }
 
 // 1 with the entry filled; 0 for a folder or an entry passed over (with a
@@ -283,15 +246,16 @@ static int Zip_MakeEntry(const char *display, VirtualFile *file, int64_t fileSiz
         Con_Error("Zip_Open: %s: '%s' uses an unsupported compression algorithm.\n", display, name.c_str());
     if (header.flags & ZIP_FLAG_ENCRYPTED)
         Con_Error("Zip_Open: %s: '%s' is encrypted.\n  Encryption is not supported.\n", display, name.c_str());
-    const char *problem = Zip_CheckEntry(file, fileSize, header, name, entry);
-    if (!problem)
+    char problem[ZIP_PROBLEM_SIZE];
+    if (Zip_CheckEntry(file, fileSize, header, name, entry, problem))
         return 1;
     Con_Message("Zip_Open: %s: '%s' passed over: %s.\n", display, name.c_str(), problem);
     return 0;
 }
 
-// The entries of a package; the reason it is refused, or "".
-static std::string Zip_ReadDirectory(const char *display, VirtualFile *file, std::vector<ZipEntry> &entries)
+// The entries of a package; 0 with the reason it is refused.
+static int32_t Zip_ReadDirectory(const char *display, VirtualFile *file, std::vector<ZipEntry> &entries,
+                                 char *problem)
 {
     int64_t fileSize = F_Size(file);
     ZipEndRecord end;
@@ -300,21 +264,21 @@ static std::string Zip_ReadDirectory(const char *display, VirtualFile *file, std
     if (end.diskEntries != end.totalEntries)
         Con_Error("Zip_Open: %s: Multipart Zip files are not supported.\n", display);
     if ((int64_t)end.directoryOffset + end.directorySize > end.position)
-        return "the central directory lies outside the file";
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "the central directory lies outside the file");
     std::vector<uint8_t> directory(end.directorySize);
     if (!Zip_ReadAt(file, end.directoryOffset, directory.data(), directory.size()))
-        return "the central directory cannot be read";
+        return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "the central directory cannot be read");
 
-    ByteCursor cursor{directory.data(), directory.size(), 0, false};
+    ByteReader reader = Bytes_Reader(directory.data(), directory.size());
     for (int32_t i = 0; i < end.totalEntries; i++) {
         ZipCentralHeader header;
-        if (!Zip_ReadCentralHeader(cursor, header))
-            return "the central directory is damaged at entry " + std::to_string(i);
+        if (!Zip_ReadCentralHeader(reader, header))
+            return Bytes_Fail(problem, ZIP_PROBLEM_SIZE, "the central directory is damaged at entry %d", i);
         ZipEntry entry{};
         if (Zip_MakeEntry(display, file, fileSize, header, entry))
             entries.push_back(std::move(entry));
     }
-    return "";
+    return 1;
 }
 
 // ---- The entry table -----------------------------------------------------
@@ -356,9 +320,9 @@ void Zip_Init(void)
     zipEntries.clear();
 }
 
-static int32_t Zip_Refuse(VirtualFile *file, const std::string &display, const std::string &problem)
+static int32_t Zip_Refuse(VirtualFile *file, const std::string &display, const char *problem)
 {
-    Con_Message("Zip_Open: %s: %s.\n", display.c_str(), problem.c_str());
+    Con_Message("Zip_Open: %s: %s.\n", display.c_str(), problem);
     F_Close(file);
     return 0;
 }
@@ -376,8 +340,8 @@ int32_t Zip_Open(const char *path, VirtualFile *file)
     if (std::strlen(path) >= sizeof(package->name))
         return Zip_Refuse(file, display, "the path is too long");
     std::vector<ZipEntry> entries;
-    std::string problem = Zip_ReadDirectory(display.c_str(), file, entries);
-    if (!problem.empty())
+    char problem[ZIP_PROBLEM_SIZE];
+    if (!Zip_ReadDirectory(display.c_str(), file, entries, problem))
         return Zip_Refuse(file, display, problem);
 
     std::strcpy(package->name, path);

@@ -1,5 +1,5 @@
-// Path helpers: base-directory prefixes, display paths, stems, extensions
-// and directory creation. '/' is the separator; '\' is read as one too.
+// Path helpers: base-directory prefixes, the confinement of outside paths,
+// display paths, stems, extensions and directory creation. '/' is the separator; '\' is read as one too.
 #include "core/m_path.h"
 
 #include "core/fs_dir.h"
@@ -26,6 +26,32 @@ static void Util_ToSlashes(char *path)
         if (*path == '\\')
             *path = '/';
     }
+}
+
+static int Util_HasParentComponent(const char *path)
+{
+    while (*path) {
+        size_t length = std::strcspn(path, "/\\");
+        if (length == 2 && path[0] == '.' && path[1] == '.')
+            return 1;
+        path += length;
+        if (*path)
+            path++;
+    }
+    return 0;
+}
+
+const char *Util_PathLeavesScope(const char *path, PathScope scope)
+{
+    int based = path[0] == '}' || path[0] == '>';
+    const char *rest = path + based;
+    if (based && scope != PATH_SCOPE_USER_OR_BASE)
+        return "may not leave the user directory";
+    if (Util_IsSeparator(rest[0]) || (rest[0] && rest[1] == ':'))
+        return "may not name an absolute path";
+    if (Util_HasParentComponent(rest))
+        return "may not name a \"..\" component";
+    return nullptr;
 }
 
 // head + tail into out (UTIL_MAX_PATH), which may overlap either of them.

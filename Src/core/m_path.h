@@ -41,6 +41,19 @@ void Util_FileStemPart(const char *path, char *out, size_t maximum, size_t skip)
 // buffer of size bytes; 0 and no change when the result does not fit.
 int32_t Util_ReplaceExtension(char *path, size_t size, const char *extension);
 
+// Where a path from data, a package or the network may lead: relative
+// paths below the user directory (or the folder they are read against), or
+// also the base directory by a '}' or '>' prefix.
+enum PathScope {
+    PATH_SCOPE_USER,
+    PATH_SCOPE_USER_OR_BASE,
+};
+
+// Why the path leaves the scope, or null when it stays inside: a base
+// prefix outside PATH_SCOPE_USER_OR_BASE, an absolute path (a leading '/' or '',
+// or a drive), or a ".." component between separators of either kind.
+const char *Util_PathLeavesScope(const char *path, PathScope scope);
+
 // The base directory (qxBaseDir, Util_SetBaseDir) is start-up state.
 #include "core/qx_main.h"
 

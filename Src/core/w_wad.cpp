@@ -9,6 +9,7 @@
 #include "core/w_local.h"
 #include "core/z_zone.h"
 #include "render/r_data.h"
+#include "qx_bytes.h"
 
 #include <strings.h>
 
@@ -55,69 +56,33 @@ static const MarkerGroup markerGroups[] = {
     {"S_START", "S_END"},  // LUMP_GROUP_SPRITES
 };
 
-// A bounded reader over bytes read from a file.
-struct ByteCursor {
-    const uint8_t *data;
-    size_t size;
-    size_t pos;
-};
+#define W_PROBLEM_SIZE 160  // what is wrong with a file, for its message
 
-static int Cursor_Take(ByteCursor &cursor, void *out, size_t count)
-{
-    if (cursor.size - cursor.pos < count)
-        return 0;
-    std::memcpy(out, cursor.data + cursor.pos, count);
-    cursor.pos += count;
-    return 1;
-}
-
-static int Cursor_Int32(ByteCursor &cursor, int32_t &value)
-{
-    uint8_t b[4];
-    if (!Cursor_Take(cursor, b, 4))
-        return 0;
-    value = (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
-                      (uint32_t)b[3] << 24);
-    return 1;
-}
-
-static int Cursor_Name(ByteCursor &cursor, char *name, size_t length)
-{
-    std::memset(name, 0, length + 1);
-    return Cursor_Take(cursor, name, length);
-}
-
-static std::string W_Problem(const char *format, int64_t a, int64_t b = 0)
-{
-    char text[128];
-    std::snprintf(text, sizeof(text), format, (long long)a, (long long)b);
-    return text;
-}
-
-static std::string W_ReadHeader(VirtualFile *file, WadHeader &header)
+static int32_t W_ReadHeader(VirtualFile *file, WadHeader &header, char *problem)
 {
     uint8_t bytes[WAD_HEADER_SIZE];
     F_Seek(file, 0, 0);
     if (F_Read(bytes, sizeof(bytes), file) != sizeof(bytes))
-        return "the file is shorter than a WAD header";
-    ByteCursor cursor{bytes, sizeof(bytes), 0};
-    Cursor_Name(cursor, header.id, 4);
-    Cursor_Int32(cursor, header.numLumps);
-    Cursor_Int32(cursor, header.directoryOffset);
-    return "";
+        return Bytes_Fail(problem, W_PROBLEM_SIZE, "the file is shorter than a WAD header");
+    ByteReader reader = Bytes_Reader(bytes, sizeof(bytes));
+    Bytes_Name(&reader, header.id, 4);
+    header.numLumps = Bytes_S32(&reader);
+    header.directoryOffset = Bytes_S32(&reader);
+    return 1;
 }
 
 // Every entry checked: the directory and each lump with data lie inside the
 // file. Lumps of size 0 are never read, so their position does not matter.
-static std::string W_ReadEntries(VirtualFile *file, const WadHeader &header, int32_t roomLeft,
-                                 std::vector<WadEntry> &entries)
+static int32_t W_ReadEntries(VirtualFile *file, const WadHeader &header, int32_t roomLeft,
+                             std::vector<WadEntry> &entries, char *problem)
 {
     int64_t fileSize = F_Size(file);
     int64_t count = header.numLumps, offset = header.directoryOffset;
     if (count < 0 || count >= roomLeft)
-        return W_Problem("the lump count %lld is invalid", count);
+        return Bytes_Fail(problem, W_PROBLEM_SIZE, "the lump count %lld is invalid", (long long)count);
     if (offset < 0 || offset + count * WAD_ENTRY_SIZE > fileSize)
-        return W_Problem("the directory of %lld lumps at %lld lies outside the file", count, offset);
+        return Bytes_Fail(problem, W_PROBLEM_SIZE, "the directory of %lld lumps at %lld lies outside the file",
+                          (long long)count, (long long)offset);
     std::vector<uint8_t> raw;
     try {
         raw.resize((size_t)(count * WAD_ENTRY_SIZE));
@@ -127,19 +92,21 @@ static std::string W_ReadEntries(VirtualFile *file, const WadHeader &header, int
     }
     F_Seek(file, offset, 0);
     if (F_Read(raw.data(), raw.size(), file) != raw.size())
-        return "the directory cannot be read";
-    ByteCursor cursor{raw.data(), raw.size(), 0};
+        return Bytes_Fail(problem, W_PROBLEM_SIZE, "the directory cannot be read");
+    ByteReader reader = Bytes_Reader(raw.data(), raw.size());
     for (int64_t i = 0; i < count; i++) {
         WadEntry &entry = entries[(size_t)i];
-        Cursor_Int32(cursor, entry.position);
-        Cursor_Int32(cursor, entry.size);
-        Cursor_Name(cursor, entry.name, 8);
+        entry.position = Bytes_S32(&reader);
+        entry.size = Bytes_S32(&reader);
+        Bytes_Name(&reader, entry.name, 8);
         if (entry.size < 0)
-            return W_Problem("lump %lld has the negative size %lld", i, entry.size);
+            return Bytes_Fail(problem, W_PROBLEM_SIZE, "lump %lld has the negative size %d", (long long)i,
+                              entry.size);
         if (entry.size > 0 && (entry.position < 0 || (int64_t)entry.position + entry.size > fileSize))
-            return W_Problem("lump %lld at %lld lies outside the file", i, entry.position);
+            return Bytes_Fail(problem, W_PROBLEM_SIZE, "lump %lld at %d lies outside the file", (long long)i,
+                              entry.position);
     }
-    return "";
+    return 1;
 }
 
 static int W_IsWadId(const WadHeader &header, const char *id)
@@ -277,11 +244,11 @@ static void W_AddLumps(const std::vector<WadEntry> &entries, WadFile &record)
 
 // A file that is not a WAD: one lump named after the file's stem. A folder
 // named like Patches.3 drops that many leading characters of the stem.
-static std::string W_ReadSingleLump(VirtualFile *file, const char *path, WadEntry &entry)
+static int32_t W_ReadSingleLump(VirtualFile *file, const char *path, WadEntry &entry, char *problem)
 {
     int64_t size = F_Size(file);
     if (size > INT32_MAX)
-        return "the file is too large for a lump";
+        return Bytes_Fail(problem, W_PROBLEM_SIZE, "the file is too large for a lump");
     const char *slash = std::strrchr(path, '/');
     size_t skip = 0;
     if (slash && slash - path >= 2 && slash[-2] == '.' && slash[-1] >= '1' && slash[-1] <= '9')
@@ -291,24 +258,23 @@ static std::string W_ReadSingleLump(VirtualFile *file, const char *path, WadEntr
     entry = WadEntry{};
     std::memcpy(entry.name, stem, sizeof(stem));
     entry.size = (int32_t)size;
-    return "";
+    return 1;
 }
 
 // The directory of a WAD (an unknown id is fatal), or one lump.
-static std::string W_ReadSource(VirtualFile *file, const char *path, int isWad,
-                                std::vector<WadEntry> &entries, WadHeader &header)
+static int32_t W_ReadSource(VirtualFile *file, const char *path, int isWad,
+                            std::vector<WadEntry> &entries, WadHeader &header, char *problem)
 {
     header = WadHeader{};
     if (!isWad) {
         entries.resize(1);
-        return W_ReadSingleLump(file, path, entries[0]);
+        return W_ReadSingleLump(file, path, entries[0], problem);
     }
-    std::string problem = W_ReadHeader(file, header);
-    if (!problem.empty())
-        return problem;
+    if (!W_ReadHeader(file, header, problem))
+        return 0;
     if (!W_IsWadId(header, "IWAD") && !W_IsWadId(header, "PWAD") && !W_IsWadId(header, "KWAD"))
         Con_Error("Wad file %s doesn't have IWAD or PWAD id\n", path);
-    return W_ReadEntries(file, header, AUX_LUMP_BASE - wadPrimary.count, entries);
+    return W_ReadEntries(file, header, AUX_LUMP_BASE - wadPrimary.count, entries, problem);
 }
 
 static WadFile &W_NewRecord(const char *path, VirtualFile *file, const WadHeader &header,
@@ -333,10 +299,10 @@ static void W_AddCompanion(const char *path, int32_t allowAgain)
         W_AddFile(companion.c_str(), allowAgain);
 }
 
-static int32_t W_Refuse(VirtualFile *file, const char *path, const std::string &problem)
+static int32_t W_Refuse(VirtualFile *file, const char *path, const char *problem)
 {
-    if (!problem.empty())
-        Con_Message("W_AddFile: %s: %s.\n", Util_DisplayPath(path), problem.c_str());
+    if (problem[0])
+        Con_Message("W_AddFile: %s: %s.\n", Util_DisplayPath(path), problem);
     F_Close(file);
     return 0;
 }
@@ -381,8 +347,8 @@ int32_t W_AddFile(const char *path, int32_t allowAgain)
     int isWad = !std::strcmp(extension, "wad") || !std::strcmp(extension, "gwa");
     std::vector<WadEntry> entries;
     WadHeader header;
-    std::string problem = W_ReadSource(file, loaded, isWad, entries, header);
-    if (!problem.empty())
+    char problem[W_PROBLEM_SIZE];
+    if (!W_ReadSource(file, loaded, isWad, entries, header, problem))
         return W_Refuse(file, path, problem);
     if (!W_Accept(file, path, allowAgain))
         return 0;
@@ -526,13 +492,13 @@ int32_t W_OpenAuxiliary(const char *path)
         Con_Error("W_OpenAuxiliary: %s not found.", path);
     WadHeader header;
     std::vector<WadEntry> entries;
-    std::string problem = W_ReadHeader(file, header);
-    if (problem.empty() && !W_IsWadId(header, "IWAD") && !W_IsWadId(header, "PWAD"))
+    char problem[W_PROBLEM_SIZE];
+    if (!W_ReadHeader(file, header, problem))
+        Con_Error("W_OpenAuxiliary: %s: %s.\n", path, problem);
+    if (!W_IsWadId(header, "IWAD") && !W_IsWadId(header, "PWAD"))
         Con_Error("Wad file %s doesn't have IWAD or PWAD id\n", path);
-    if (problem.empty())
-        problem = W_ReadEntries(file, header, AUX_LUMP_BASE, entries);
-    if (!problem.empty())
-        Con_Error("W_OpenAuxiliary: %s: %s.\n", path, problem.c_str());
+    if (!W_ReadEntries(file, header, AUX_LUMP_BASE, entries, problem))
+        Con_Error("W_OpenAuxiliary: %s: %s.\n", path, problem);
 
     W_ResizeArrays(wadAuxiliary, (int32_t)entries.size());
     for (const WadEntry &entry : entries) {

@@ -514,21 +514,6 @@ int32_t QEF_CheckCondition(const char *condition, int32_t expected)
     return truth == (expected != 0);
 }
 
-// A path that stays below the including text's folder: relative, no "..".
-static int IsConfinedPath(const char *path)
-{
-    if (Dir_IsAbsolutePath(path) || path[0] == '}' || path[0] == '>')
-        return 0;
-    for (const char *part = path;; part++) {
-        size_t length = std::strcspn(part, "/\\");
-        if (length == 2 && !std::strncmp(part, "..", 2))
-            return 0;
-        part += length;
-        if (!*part)
-            return 1;
-    }
-}
-
 // The include path: an engine path, a relative one put behind the folder.
 static int32_t IncludePath(const char *fileName, const char *directory, char *out)
 {
@@ -550,7 +535,7 @@ void QEF_Include(DefinitionDatabase *db, const char *fileName, const char *direc
 {
     QEFReader *reader = QEF_CurrentReader();
     char path[UTIL_MAX_PATH];
-    if (reader && reader->restricted && !IsConfinedPath(fileName))
+    if (reader && reader->restricted && Util_PathLeavesScope(fileName, PATH_SCOPE_USER))
         Con_Message("QEF_Include: %s may include only relative paths without \"..\" (%s).\n",
                     reader->sourceName, fileName);
     else if (!IncludePath(fileName, directory, path))

@@ -10,10 +10,10 @@
 #include "core/z_zone.h"
 #include "map/p_maps.h"
 #include "map/p_think.h"
+#include "qx_bytes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <vector>
 
@@ -21,6 +21,7 @@
 #define BLOCKMAP_LIST_END 0xFFFF
 
 int16_t *blockmapLump;
+static size_t blockmapLength;
 int16_t *blockmap;
 int32_t blockmapWidth, blockmapHeight;
 FixedPoint blockmapOriginX, blockmapOriginY;
@@ -39,56 +40,48 @@ static int32_t subsectorVisit;
 // BLOCKMAP and REJECT
 //===========================================================================
 
-// Word i of a lump that holds at least i + 1 words.
-static uint16_t P_LumpWord(const uint8_t *lump, size_t i)
+// Word i of the lump; 0 past its end.
+static uint16_t P_LumpWord(ByteReader lump, size_t i)
 {
-    return (uint16_t)(lump[2 * i] | lump[2 * i + 1] << 8);
+    Bytes_Seek(&lump, 2 * i);
+    return Bytes_U16(&lump);
 }
 
-static int32_t P_BlockMapError(char *error, size_t errorSize, const char *format, ...)
-    QX_PRINTF(3, 4);
-
-static int32_t P_BlockMapError(char *error, size_t errorSize, const char *format, ...)
+// A list that starts at or before the lump's last end word ends inside it:
+// the last end word, or words when there is none.
+static size_t P_LastListEnd(ByteReader lump, size_t words)
 {
-    if (error && errorSize) {
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(error, errorSize, format, args);
-        va_end(args);
+    for (size_t i = words; i-- > 0;) {
+        if (P_LumpWord(lump, i) == BLOCKMAP_LIST_END)
+            return i;
     }
-    return 0;
+    return words;
 }
 
 int32_t P_CheckBlockMap(const uint8_t *lump, size_t length, char *error, size_t errorSize)
 {
     if (!lump || length < 2 * BLOCKMAP_HEADER_WORDS)
-        return P_BlockMapError(error, errorSize, "The lump is %zu bytes, less than its header",
-                               lump ? length : 0);
-    int32_t width = (int16_t)P_LumpWord(lump, 2);
-    int32_t height = (int16_t)P_LumpWord(lump, 3);
+        return Bytes_Fail(error, errorSize, "The lump is %zu bytes, less than its header",
+                          lump ? length : 0);
+    ByteReader reader = Bytes_Reader(lump, length);
+    int32_t width = (int16_t)P_LumpWord(reader, 2);
+    int32_t height = (int16_t)P_LumpWord(reader, 3);
     if (width < 1 || height < 1)
-        return P_BlockMapError(error, errorSize, "Bad size %i x %i", width, height);
+        return Bytes_Fail(error, errorSize, "Bad size %i x %i", width, height);
     size_t words = length / 2;
     size_t cells = (size_t)width * height;
     if (BLOCKMAP_HEADER_WORDS + cells > words)
-        return P_BlockMapError(error, errorSize, "%i x %i cells do not fit in %zu bytes", width,
-                               height, length);
-    // A list that starts at or before the lump's last end word ends inside it.
-    size_t lastEnd = words;
-    for (size_t i = words; i-- > 0;) {
-        if (P_LumpWord(lump, i) == BLOCKMAP_LIST_END) {
-            lastEnd = i;
-            break;
-        }
-    }
+        return Bytes_Fail(error, errorSize, "%i x %i cells do not fit in %zu bytes", width, height,
+                          length);
+    size_t lastEnd = P_LastListEnd(reader, words);
     for (size_t cell = 0; cell < cells; cell++) {
-        uint16_t offset = P_LumpWord(lump, BLOCKMAP_HEADER_WORDS + cell);
+        uint16_t offset = P_LumpWord(reader, BLOCKMAP_HEADER_WORDS + cell);
         if (offset >= words)
-            return P_BlockMapError(error, errorSize, "Cell %zu: its list at word %u is outside "
-                                   "the lump", cell, offset);
+            return Bytes_Fail(error, errorSize, "Cell %zu: its list at word %u is outside the lump",
+                              cell, offset);
         if (lastEnd == words || offset > lastEnd)
-            return P_BlockMapError(error, errorSize, "Cell %zu: its list at word %u has no end",
-                                   cell, offset);
+            return Bytes_Fail(error, errorSize, "Cell %zu: its list at word %u has no end", cell,
+                              offset);
     }
     return 1;
 }
@@ -99,11 +92,13 @@ void P_InitBlockMap(uint8_t *lump, size_t length)
     if (!P_CheckBlockMap(lump, length, error, sizeof(error)))
         Con_Error("P_LoadBlockMap: %s.\n", error);
     blockmapLump = (int16_t *)lump;
+    blockmapLength = length;
     blockmap = blockmapLump + BLOCKMAP_HEADER_WORDS;
-    blockmapOriginX = (int16_t)P_LumpWord(lump, 0) * FRACUNIT;
-    blockmapOriginY = (int16_t)P_LumpWord(lump, 1) * FRACUNIT;
-    blockmapWidth = (int16_t)P_LumpWord(lump, 2);
-    blockmapHeight = (int16_t)P_LumpWord(lump, 3);
+    ByteReader header = Bytes_Reader(lump, length);
+    blockmapOriginX = Bytes_S16(&header) * FRACUNIT;
+    blockmapOriginY = Bytes_S16(&header) * FRACUNIT;
+    blockmapWidth = Bytes_S16(&header);
+    blockmapHeight = Bytes_S16(&header);
 
     int32_t cells = blockmapWidth * blockmapHeight;
     blockRings = (BlockRing *)Z_Calloc(sizeof(BlockRing) * cells, TAG_MAP, nullptr);
@@ -188,10 +183,11 @@ int32_t P_BlockLinesIterator(int32_t x, int32_t y, LineIterFunc function, void *
     if (!P_BlockPolyobjsIterator(x, y, P_VisitPolyobjLines, &visit))
         return 0;
     // The lump was checked when it was taken: every list ends inside it.
-    const uint8_t *lump = (const uint8_t *)blockmapLump;
+    ByteReader lump = Bytes_Reader(blockmapLump, blockmapLength);
     int32_t lineCount = P_MapCount(MAP_LINES);
-    size_t word = P_LumpWord(lump, BLOCKMAP_HEADER_WORDS + y * blockmapWidth + x);
-    for (uint16_t number; (number = P_LumpWord(lump, word)) != BLOCKMAP_LIST_END; word++) {
+    Bytes_Seek(&lump, 2 * ((size_t)BLOCKMAP_HEADER_WORDS + y * blockmapWidth + x));
+    Bytes_Seek(&lump, 2 * (size_t)Bytes_U16(&lump));
+    for (uint16_t number; (number = Bytes_U16(&lump)) != BLOCKMAP_LIST_END && !lump.failed;) {
         if (number >= lineCount)
             continue;
         if (!P_VisitLine(P_Line(number), function, data))

@@ -512,9 +512,9 @@ TEST_F(ConExec, PathsFromDataOrTheNetworkAreChecked)
         {CMDO_DATA, "writefile dir/..",
          0, "Refused \"dir/..\": a command from data may not name a \"..\" component.\n"},
         {CMDO_DATA, "writefile }x.cfg",
-         0, "Refused \"}x.cfg\": a command from data may not write outside the user directory.\n"},
+         0, "Refused \"}x.cfg\": a command from data may not leave the user directory.\n"},
         {CMDO_NETWORK, "writefile >Data/x.cfg", 0,
-         "Refused \">Data/x.cfg\": a command from the network may not write outside the user directory.\n"},
+         "Refused \">Data/x.cfg\": a command from the network may not leave the user directory.\n"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(Con_ExecuteFrom(c.origin, c.line, 0), c.result) << c.line;

@@ -243,3 +243,44 @@ TEST_F(PathFiles, FileReadable)
     EXPECT_EQ(Util_FileReadable("}Data"), 0);  // a directory is no file
     EXPECT_EQ(Util_FileReadable(("}" + Repeat('x', UTIL_MAX_PATH)).c_str()), 0);
 }
+
+// The one confinement rule for paths from data, packages and the network.
+TEST(PathScope, OutsidePathsAreRefusedWithTheirReason)
+{
+    const char *absolute = "may not name an absolute path";
+    const char *parent = "may not name a \"..\" component";
+    const char *based = "may not leave the user directory";
+    struct Case {
+        const char *path;
+        const char *user;          // the reason in PATH_SCOPE_USER, or null
+        const char *userOrBase;    // the reason in PATH_SCOPE_USER_OR_BASE, or null
+    };
+    const Case cases[] = {
+        {"", nullptr, nullptr},
+        {"config.cfg", nullptr, nullptr},
+        {"Data/Auto/x.wad", nullptr, nullptr},
+        {"a\\b\\c.txt", nullptr, nullptr},
+        {"..a/b..", nullptr, nullptr},          // dots inside a name are fine
+        {"./x", nullptr, nullptr},
+        {"}Data/x.lmp", based, nullptr},
+        {">Defs\\x.qef", based, nullptr},
+        {"/etc/passwd", absolute, absolute},
+        {"\\etc\\passwd", absolute, absolute},
+        {"}/etc/passwd", based, absolute},     // a second separator after the prefix
+        {"C:\\Windows\\x", absolute, absolute},
+        {"c:x", absolute, absolute},
+        {"..", parent, parent},
+        {"../x", parent, parent},
+        {"a/../../x", parent, parent},
+        {"a\\..\\x", parent, parent},
+        {"a/..", parent, parent},
+        {"}..\\x", based, parent},
+        {">a/../x", based, parent},
+    };
+    for (const Case &c : cases) {
+        const char *user = Util_PathLeavesScope(c.path, PATH_SCOPE_USER);
+        const char *both = Util_PathLeavesScope(c.path, PATH_SCOPE_USER_OR_BASE);
+        EXPECT_STREQ(user ? user : "(inside)", c.user ? c.user : "(inside)") << c.path;
+        EXPECT_STREQ(both ? both : "(inside)", c.userOrBase ? c.userOrBase : "(inside)") << c.path;
+    }
+}
