@@ -36,6 +36,7 @@ struct MidiStream {
     uint32_t division;     // ticks per quarter note
     int32_t playing;
     uint64_t frameClock;   // frames rendered since the stream opened
+    float gain;
     std::vector<float> left, right;
 };
 
@@ -93,6 +94,7 @@ int32_t PlatMidi_Open(int32_t sampleRate, MidiDoneFunc done, char *error, size_t
     stream->done = done;
     stream->tempo = MIDI_DEFAULT_TEMPO;
     stream->division = 96;
+    stream->gain = 1;
     stream->settings = new_fluid_settings();
     if (stream->settings) {
         fluid_settings_setnum(stream->settings, "synth.sample-rate", stream->rate);
@@ -212,7 +214,7 @@ void PlatMidi_SetGain(float gain)
 {
     std::lock_guard<std::recursive_mutex> hold(midiLock);
     if (midi)
-        fluid_synth_set_gain(midi->synth, std::clamp(gain, 0.0f, 1.0f) * 0.5f);
+        midi->gain = std::clamp(gain, 0.0f, 1.0f);
 }
 
 void PlatMidi_SetSink(MidiSinkFunc sink)
@@ -239,16 +241,22 @@ static int32_t PlatMidi_FrontEvent(MidiStream *stream, uint32_t &delta, uint32_t
     return 1;
 }
 
-// Plays every event due now; a block that has played is handed back.
-static void PlatMidi_PlayDue(MidiStream *stream)
+// Plays every event due now; a block that has played is handed back. 0 when
+// the queue went round without time passing (a looping song of no length):
+// it waits for the next frames.
+static int32_t PlatMidi_PlayDue(MidiStream *stream)
 {
+    std::vector<MidiBlock *> handedBack;
     while (stream->playing && !stream->queue.empty()) {
         uint32_t delta, event;
         if (!PlatMidi_FrontEvent(stream, delta, event)) {
             MidiBlock *block = stream->queue.front();
+            if (std::find(handedBack.begin(), handedBack.end(), block) != handedBack.end())
+                return 0;
             stream->queue.pop_front();
             stream->eventPos = 0;
             stream->deltaLoaded = 0;
+            handedBack.push_back(block);
             if (stream->done)
                 stream->done(block);  // may stop, queue and restart
             continue;
@@ -258,7 +266,7 @@ static void PlatMidi_PlayDue(MidiStream *stream)
             stream->deltaLoaded = 1;
         }
         if (stream->framesToNext >= 1)
-            return;
+            return 1;
         if (event >> 24 == MIDI_EVENT_TEMPO && (event & 0xFFFFFF))
             stream->tempo = event & 0xFFFFFF;
         else if (event >> 24 == MIDI_EVENT_SHORT)
@@ -266,6 +274,7 @@ static void PlatMidi_PlayDue(MidiStream *stream)
         stream->eventPos += MIDI_EVENT_SIZE;
         stream->deltaLoaded = 0;
     }
+    return 1;
 }
 
 static void PlatMidi_Synthesize(MidiStream *stream, int16_t *out, int32_t frames)
@@ -278,7 +287,7 @@ static void PlatMidi_Synthesize(MidiStream *stream, int16_t *out, int32_t frames
                             stream->right.data(), 0, 1);
     for (int32_t i = 0; i < frames; i++) {
         for (int side = 0; side < 2; side++) {
-            float sample = (side ? stream->right : stream->left)[i] * 32767.0f;
+            float sample = (side ? stream->right : stream->left)[i] * 32767.0f * stream->gain;
             int32_t mixed = out[2 * i + side] + (int32_t)std::lrint(sample);
             out[2 * i + side] = (int16_t)std::clamp(mixed, -32768, 32767);
         }
@@ -290,9 +299,9 @@ void PlatMidi_Render(int16_t *out, int32_t frames)
     std::lock_guard<std::recursive_mutex> hold(midiLock);
     int32_t rendered = 0;
     while (midi && rendered < frames) {
-        PlatMidi_PlayDue(midi);
+        int32_t moving = PlatMidi_PlayDue(midi);
         int32_t run = frames - rendered;
-        if (midi->playing && !midi->queue.empty() && midi->deltaLoaded)
+        if (moving && midi->playing && !midi->queue.empty() && midi->deltaLoaded)
             run = std::min<int32_t>(run, (int32_t)std::ceil(midi->framesToNext));
         run = std::max(run, 1);
         PlatMidi_Synthesize(midi, out + 2 * rendered, run);

@@ -51,6 +51,12 @@ static int32_t QU_WinCDInit(void)
 
 static int32_t QU_WinCDPlay(int32_t track, int32_t looped);
 
+void QU_WinCDShutdown(void)
+{
+    PlatCD_Shutdown();
+    cd = CDState();
+}
+
 static void QU_WinCDUpdate(void)
 {
     if (!cd.initialized || !cd.track || !cd.looped)

@@ -10,6 +10,9 @@
 
 extern CDInterface musdWinCD;
 
+// Closes the device with the music front end.
+void QU_WinCDShutdown(void);
+
 // Sends one formatted command string; the answer (when wanted) goes to
 // answer. 1 on success; on failure "QU_WinCD: <reason>" is printed and 0.
 int32_t QU_WinCD(char *answer, size_t answerSize, const char *format, ...) QX_PRINTF(3, 4);

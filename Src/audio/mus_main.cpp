@@ -119,7 +119,7 @@ void Mus_Shutdown(void)
     musdWin.shutdown();
     for (int32_t source = 0; source < NUM_MUSIC_SOURCES; source++)
         Mus_Drop(source);
-    PlatCD_Shutdown();
+    QU_WinCDShutdown();
 }
 
 void Mus_Update(void)
@@ -193,29 +193,12 @@ int32_t Mus_GetMUS(const MusicDefinition *def)
     return lump >= 0 && Mus_IsMUSLump(lump) && Mus_LumpToBuffer(lump, iMus->songBuffer);
 }
 
-// A relative path (after a '}' or '>' prefix) without a ".." component.
-static int32_t Mus_IsConfinedPath(const char *path)
-{
-    if (*path == '}' || *path == '>')
-        path++;
-    if (*path == '/' || *path == '\\')
-        return 0;
-    for (const char *part = path; *part;) {
-        size_t length = std::strcspn(part, "/\\");
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-            return 0;
-        part += length + (part[length] != 0);
-    }
-    return 1;
-}
-
 // A definition's file name is data: it may name only files below the base
 // directory.
 static int32_t Mus_ExternalPath(const MusicDefinition *def, char *path)
 {
-    if (!Mus_IsConfinedPath(def->externalFile)) {
-        Con_Message("Mus_GetExt: Song %s: %s refused: it leaves the base directory.\n", def->id,
-                    def->externalFile);
+    if (const char *why = Util_PathLeavesScope(def->externalFile, PATH_SCOPE_USER_OR_BASE)) {
+        Con_Message("Mus_GetExt: Song %s: %s refused: %s.\n", def->id, def->externalFile, why);
         return 0;
     }
     return Util_TranslatePath(def->externalFile, path);

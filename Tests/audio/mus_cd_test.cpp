@@ -82,7 +82,7 @@ protected:
     void TearDown() override
     {
         PlatCD_SetCommandWatcher(nullptr);
-        PlatCD_Shutdown();
+        QU_WinCDShutdown();
         Plat_SetClock(nullptr);
         Sys_ResetClocks();
         TakeConsoleText();

@@ -286,8 +286,9 @@ TEST_F(MusInterfaceTest, ALongSongIsCutAfterEightFullBuffers)
     std::vector<uint8_t> song = MusSong(score);
     Play(song, 0);
     Render(2);
-    // 5461 events fill a buffer of at most 65535 bytes; the tempo event is one.
-    EXPECT_EQ(NotesOn().size(), 8u * (65535 / 12) - 1);
+    // A buffer grows by 4096 bytes up to 61440 (the next step would pass
+    // 65535): 5120 events each, the tempo event among them.
+    EXPECT_EQ(NotesOn().size(), 8u * 5120 - 1);
 }
 
 TEST_F(MusInterfaceTest, ADamagedSongDoesNotPlay)
