@@ -18,6 +18,7 @@
 #include "qx_game.h"
 #include "qx_input.h"
 #include "qx_map.h"
+#include "qx_texture.h"
 #include "qx_wad.h"
 #include <stdarg.h>
 
@@ -77,65 +78,65 @@
     P(54, Net_GetTicCmd) \
     P(55, Net_GetPlayerName) \
     P(56, Net_GetPlayerID) \
-    P(57, P_AccurateDistance) \
-    P(58, P_ApproxDistance) \
-    P(59, P_PointOnLineSide) \
-    P(60, P_BoxOnLineSide) \
-    P(61, P_MakeDivline) \
-    P(62, P_PointOnDivlineSide) \
-    P(63, P_InterceptVector) \
-    P(64, P_LineOpening) \
-    P(65, P_GetBlockRing) \
-    P(66, P_SetThingPosition) \
-    P(67, P_UnsetThingPosition) \
+    X(57, P_AccurateDistance, float, (FixedPoint dx, FixedPoint dy)) \
+    X(58, P_ApproxDistance, FixedPoint, (FixedPoint dx, FixedPoint dy)) \
+    X(59, P_PointOnLineSide, int32_t, (FixedPoint x, FixedPoint y, const Line *line)) \
+    X(60, P_BoxOnLineSide, int32_t, (const FixedBox *box, const Line *line)) \
+    X(61, P_MakeDivline, void, (const Line *line, DivLine *divline)) \
+    X(62, P_PointOnDivlineSide, int32_t, (FixedPoint x, FixedPoint y, const DivLine *line)) \
+    X(63, P_InterceptVector, FixedPoint, (const DivLine *trace, const DivLine *line)) \
+    X(64, P_LineOpening, void, (const Line *line)) \
+    X(65, P_GetBlockRing, BlockRing *, (int32_t index)) \
+    X(66, P_SetThingPosition, void, (Mobj *mobj, int32_t flags)) \
+    X(67, P_UnsetThingPosition, void, (Mobj *mobj)) \
     X(68, P_BlockLinesIterator, int32_t, (int32_t x, int32_t y, LineIterFunc function, void *data)) \
-    P(69, P_BlockThingsIterator) \
+    X(69, P_BlockThingsIterator, int32_t, (int32_t x, int32_t y, MobjIterFunc function, void *data)) \
     X(70, P_BlockPolyobjsIterator, int32_t, (int32_t x, int32_t y, PolyobjIterFunc function, void *data)) \
-    P(71, P_ThingLinesIterator) \
-    P(72, P_ThingSectorsIterator) \
-    P(73, P_LineThingsIterator) \
-    P(74, P_SectorTouchingThingsIterator) \
-    P(75, P_PathTraverse) \
-    P(76, P_CheckSight) \
+    X(71, P_ThingLinesIterator, int32_t, (Mobj *mobj, LineIterFunc function, void *data)) \
+    X(72, P_ThingSectorsIterator, int32_t, (Mobj *mobj, SectorIterFunc function, void *data)) \
+    X(73, P_LineThingsIterator, int32_t, (Line *line, MobjIterFunc function, void *data)) \
+    X(74, P_SectorTouchingThingsIterator, int32_t, (Sector *sector, MobjIterFunc function, void *data)) \
+    X(75, P_PathTraverse, int32_t, (FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2, int32_t flags, TraverseFunc function)) \
+    X(76, P_CheckSight, int32_t, (const Mobj *looker, const Mobj *target)) \
     X(77, P_LoadBlockMap, void, (int32_t lump)) \
     X(78, P_LoadReject, void, (int32_t lump)) \
-    P(79, PO_MovePolyobj) \
-    P(80, PO_RotatePolyobj) \
-    P(81, PO_UnlinkPolyobj) \
-    P(82, PO_LinkPolyobj) \
-    P(83, PO_SetBlockingCallback) \
+    X(79, PO_MovePolyobj, int32_t, (uint32_t number, FixedPoint dx, FixedPoint dy)) \
+    X(80, PO_RotatePolyobj, int32_t, (uint32_t number, BinAngle angle)) \
+    X(81, PO_UnlinkPolyobj, void, (Polyobj *polyobj)) \
+    X(82, PO_LinkPolyobj, void, (Polyobj *polyobj)) \
+    X(83, PO_SetBlockingCallback, void, (PolyBlockingFunc function)) \
     X(84, P_RunThinkers, void, (void)) \
     X(85, P_InitThinkers, void, (void)) \
     X(86, P_AddThinker, void, (Thinker *thinker)) \
     X(87, P_RemoveThinker, void, (Thinker *thinker)) \
     X(88, QX_GetFrameRate, float, (void)) \
     P(89, R_LevelSetup) \
-    P(90, R_PrecacheLevel) \
+    X(90, R_PrecacheLevel, void, (void)) \
     P(91, R_DrawPlayerView) \
     P(92, R_SetViewWindow) \
     P(93, R_SetViewBorderPatches) \
     P(94, R_DescribeSpriteFrame) \
-    P(95, R_FlatNumForName) \
-    P(96, R_CheckTextureNumForName) \
-    P(97, R_TextureNumForName) \
-    P(98, R_GetTexture) \
-    P(99, R_SetFlatTranslation) \
-    P(100, R_SetTextureTranslation) \
+    X(95, R_FlatNumForName, int32_t, (const char *name)) \
+    X(96, R_CheckTextureNumForName, int32_t, (const char *name)) \
+    X(97, R_TextureNumForName, int32_t, (const char *name)) \
+    X(98, R_GetTexture, CompositeTexture *, (int32_t number)) \
+    X(99, R_SetFlatTranslation, int32_t, (int32_t lump, int32_t shown)) \
+    X(100, R_SetTextureTranslation, int32_t, (int32_t texture, int32_t shown)) \
     X(101, R_AngleBetweenPoints, BinAngle, (FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2)) \
     X(102, R_SubsectorAtPoint, Subsector *, (FixedPoint x, FixedPoint y)) \
     P(103, R_ClearRuntimeData) \
-    P(104, GL_UseFog) \
+    X(104, GL_UseFog, void, (int32_t on)) \
     P(105, R_SkyLayerParams) \
     X(106, QX_GetQRLProcAddress, void *, (const char *name)) \
-    P(107, GL_DoUpdate) \
-    P(108, GL_ChangeVideoMode) \
-    P(109, GL_GrabScreen) \
-    P(110, S_IsPlaying) \
+    X(107, GL_DoUpdate, void, (void)) \
+    X(108, GL_ChangeVideoMode, int32_t, (int32_t width, int32_t height, int32_t bits)) \
+    X(109, GL_GrabScreen, uint8_t *, (void)) \
+    X(110, S_IsPlaying, int32_t, (int32_t id, Mobj *origin)) \
     P(111, Def_Set) \
-    P(112, GL_TextureFilter) \
+    X(112, GL_TextureFilter, void, (int32_t kind, int32_t value)) \
     P(113, GL_SetColor) \
     P(114, GL_SetColorRGBA) \
-    P(115, GL_SetNoTexture) \
+    X(115, GL_SetNoTexture, void, (void)) \
     P(116, GL_SetSprite) \
     P(117, GL_SetFlat) \
     P(118, GL_SetTexture) \
@@ -215,42 +216,42 @@
     X(194, QEF_DelEntry, void, (int32_t index, void **array, DefinitionCount *count, size_t elementSize)) \
     X(195, QEF_DelArray, void, (void **array, DefinitionCount *count)) \
     P(196, GL_SetPatch) \
-    P(197, PCX_GetSize) \
-    P(198, PCX_AllocLoad) \
-    P(199, PCX_MemoryLoad) \
-    P(200, PNG_Load) \
-    P(201, saveTGA24_rgb565) \
-    P(202, saveTGA24_rgb888) \
-    P(203, saveTGA24_rgba8888) \
-    P(204, saveTGA16_rgb888) \
-    P(205, TGA_GetSize) \
-    P(206, GL_Update) \
-    P(207, P_SetState) \
+    X(197, PCX_GetSize, int32_t, (const char *fileName, int32_t *width, int32_t *height)) \
+    X(198, PCX_AllocLoad, uint8_t *, (const char *fileName, int32_t *width, int32_t *height, uint8_t *buffer)) \
+    X(199, PCX_MemoryLoad, int32_t, (const uint8_t *data, int32_t size, int32_t width, int32_t height, uint8_t *buffer)) \
+    X(200, PNG_Load, uint8_t *, (const char *fileName, int32_t *width, int32_t *height, int32_t *pixelSize)) \
+    X(201, saveTGA24_rgb565, int32_t, (const char *fileName, int32_t width, int32_t height, const uint16_t *pixels)) \
+    X(202, saveTGA24_rgb888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(203, saveTGA24_rgba8888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(204, saveTGA16_rgb888, int32_t, (const char *fileName, int32_t width, int32_t height, const uint8_t *pixels)) \
+    X(205, TGA_GetSize, int32_t, (const char *fileName, int32_t *width, int32_t *height)) \
+    X(206, GL_Update, void, (int32_t flags)) \
+    X(207, P_SetState, void, (Mobj *mobj, int32_t state)) \
     X(208, Util_ResetFixedBox, void, (FixedBox *box)) \
     X(209, Util_ExtendFixedBox, void, (FixedBox *box, FixedPoint x, FixedPoint y)) \
-    P(210, Util_SaveScreenTGA) \
+    X(210, Util_SaveScreenTGA, int32_t, (const char *path, int32_t bits)) \
     X(211, Z_Calloc, void *, (size_t size, int32_t tag, void *user)) \
     X(212, Z_Realloc, void *, (void *ptr, size_t size, int32_t tag)) \
     X(213, Z_Recalloc, void *, (void *ptr, size_t size, int32_t tag)) \
-    P(214, S_LocalSoundAtVolume) \
-    P(215, S_LocalSound) \
-    P(216, S_LocalSoundFrom) \
-    P(217, S_StartSound) \
-    P(218, S_ConsoleSound) \
-    P(219, S_StartMusic) \
-    P(220, S_StopMusic) \
-    P(221, S_LocalSoundAtVolumeFrom) \
-    P(222, S_StartMusicNum) \
-    P(223, S_StopSound) \
-    P(224, S_StartSoundAtVolume) \
-    P(225, S_LevelChange) \
+    X(214, S_LocalSoundAtVolume, int32_t, (int32_t id, Mobj *origin, float volume)) \
+    X(215, S_LocalSound, int32_t, (int32_t id, Mobj *origin)) \
+    X(216, S_LocalSoundFrom, int32_t, (int32_t id, float *point)) \
+    X(217, S_StartSound, int32_t, (int32_t id, Mobj *origin)) \
+    X(218, S_ConsoleSound, int32_t, (int32_t id, Mobj *origin, int32_t player)) \
+    X(219, S_StartMusic, int32_t, (const char *id, int32_t looped)) \
+    X(220, S_StopMusic, int32_t, (void)) \
+    X(221, S_LocalSoundAtVolumeFrom, int32_t, (int32_t id, Mobj *origin, float *point, float volume)) \
+    X(222, S_StartMusicNum, int32_t, (int32_t id, int32_t looped)) \
+    X(223, S_StopSound, int32_t, (int32_t id, Mobj *origin)) \
+    X(224, S_StartSoundAtVolume, int32_t, (int32_t id, Mobj *origin, float volume)) \
+    X(225, S_LevelChange, int32_t, (void)) \
     X(226, Con_GetInteger, int32_t, (const char *name)) \
     X(227, Con_GetFloat, float, (const char *name)) \
     X(228, Con_GetByte, uint8_t, (const char *name)) \
     X(229, Con_GetString, const char *, (const char *name)) \
     X(230, Con_SetInteger, void, (const char *name, int32_t value)) \
     X(231, Con_SetFloat, void, (const char *name, float value)) \
-    P(232, R_Reserved) \
+    X(232, R_Reserved, void, (int32_t a, int32_t b, int32_t c)) \
     P(233, PG_SpawnDamageGenerators) \
     X(234, R_SetGameDataPath, void, (const char *path)) \
     P(235, GL_DrawRawScreenScaled) \
@@ -259,9 +260,9 @@
     P(238, GL_SetColorAndAlpha) \
     X(239, W_LumpFromIWAD, int32_t, (int32_t lump)) \
     P(240, R_PrecacheStateModels) \
-    P(241, R_CreateAnimGroup) \
-    P(242, R_AddToAnimGroup) \
-    P(243, P_ApproxDistance3) \
+    X(241, R_CreateAnimGroup, int32_t, (int32_t kind, int32_t flags)) \
+    X(242, R_AddToAnimGroup, void, (int32_t id, int32_t number, int32_t tics, int32_t randomTics)) \
+    X(243, P_ApproxDistance3, FixedPoint, (FixedPoint dx, FixedPoint dy, FixedPoint dz)) \
     P(244, GL_LoadGraphics) \
     X(245, F_Exists, int32_t, (const char *path)) \
     X(246, F_ModTime, time_t, (const char *path)) \

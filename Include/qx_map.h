@@ -345,4 +345,54 @@ QX_SIZE(PolyBlockLink, 24);
 typedef int32_t (*LineIterFunc)(Line *line, void *data);
 typedef int32_t (*PolyobjIterFunc)(Polyobj *polyobj, void *data);
 
+//===========================================================================
+// Traces, iterators and polyobject blocking
+//===========================================================================
+
+// A line in point-and-direction form.
+typedef struct DivLine {
+    FixedPoint x, y, dx, dy;
+} DivLine;
+QX_SIZE(DivLine, 16);
+
+// One crossing of a trace: a line or a map object at a fraction along it
+// (0 at the start, FRACUNIT at the end).
+typedef struct Intercept {
+    FixedPoint frac;
+    int32_t isALine;
+    union {
+        struct Mobj *mobj;
+        Line *line;
+    } d;
+} Intercept;
+QX_OFFSET(Intercept, isALine, 4);
+QX_OFFSET(Intercept, d, 8);
+QX_SIZE(Intercept, 16);
+
+// Flags of P_SetThingPosition.
+#define PTL_SECTOR_LIST 0x1   // link into the sector's thing list
+#define PTL_BLOCK_RING 0x2    // link into the blockmap cell's ring
+#define PTL_NO_LINE_LINKS 0x4 // leave the line links alone
+
+// Flags of P_PathTraverse.
+#define PT_ADD_LINES 0x1
+#define PT_ADD_THINGS 0x2
+#define PT_EARLY_OUT 0x4  // stop at the first one-sided line
+
+typedef int32_t (*MobjIterFunc)(struct Mobj *mobj, void *data);
+typedef int32_t (*SectorIterFunc)(Sector *sector, void *data);
+typedef int32_t (*TraverseFunc)(Intercept *intercept);
+
+// Called for every map object that blocks a moving polyobject's seg.
+typedef void (*PolyBlockingFunc)(struct Mobj *mobj, Seg *seg);
+
+// A polyobject number with this bit selects the polyobject by index.
+#define PO_INDEX_BIT 0x80000000u
+
+// What a player's movement reads of its tic command.
+typedef struct PlayerMove {
+    int32_t forwardMove, sideMove;  // only tested for non-zero
+    FixedPoint friction;
+} PlayerMove;
+
 #endif

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,13 +44,24 @@ int Plat_HostHasUser(void)
                                isatty(STDIN_FILENO));
 }
 
+// On standard error, after what standard output holds: output captured in
+// one file is not cut mid-line.
+[[gnu::format(printf, 1, 2)]] static void PlatPrintError(const char *format, ...)
+{
+    std::fflush(stdout);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fflush(stderr);
+}
+
 // Caption and text as one block on standard error.
 static void PlatPrintBox(const char *caption, const char *text)
 {
     size_t length = std::strlen(text);
     const char *end = length && text[length - 1] == '\n' ? "" : "\n";
-    std::fprintf(stderr, "%s: %s%s", caption, text, end);
-    std::fflush(stderr);
+    PlatPrintError("%s: %s%s", caption, text, end);
 }
 
 void Plat_MessageBox(SDL_Window *owner, const char *caption, const char *text, PlatBoxIcon icon)
@@ -85,13 +97,11 @@ int Plat_AskYesNo(SDL_Window *owner, const char *caption, const char *text, int 
     if (answer == 0 || answer == 1)
         return answer;
     PlatPrintBox(caption, text);
-    std::fprintf(stderr, "Nobody can answer here: taken as %s.\n", defaultAnswer ? "Yes" : "No");
-    std::fflush(stderr);
+    PlatPrintError("Nobody can answer here: taken as %s.\n", defaultAnswer ? "Yes" : "No");
     return defaultAnswer ? 1 : 0;
 }
 
 void Plat_ShowFile(const char *path)
 {
-    std::fprintf(stderr, "The messages are in %s\n", path);
-    std::fflush(stderr);
+    PlatPrintError("The messages are in %s\n", path);
 }

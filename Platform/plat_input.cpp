@@ -74,6 +74,7 @@ static const float platHatDegrees[16] = {
 
 #define PLAT_PEEK_BATCH 64
 
+static int platKeyboardOpen;
 static int platMouseOpen;
 static int32_t platMouseHeld;   // button bits, kept from the button events
 static int platJoystickService;
@@ -96,6 +97,7 @@ static uint32_t PlatOpen(void)
         return PLAT_INPUT_FAILED;
     SDL_EventState(SDL_TEXTINPUT, SDL_DISABLE);
     SDL_EventState(SDL_TEXTEDITING, SDL_DISABLE);
+    platKeyboardOpen = 1;
     return PLAT_INPUT_OK;
 }
 
@@ -133,6 +135,7 @@ static void PlatClose(void)
     if (platJoystickService)
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     platJoystickService = 0;
+    platKeyboardOpen = 0;
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
@@ -292,4 +295,22 @@ const PlatInput *Plat_Input(void)
 void Plat_SetInput(const PlatInput *input)
 {
     platInput = input ? input : &platSdlInput;
+}
+
+// Takes every waiting window message. Nothing acts on window messages, so
+// all of them go, except the key and mouse changes that an open device
+// will read; a queue left to fill would stop the keyboard.
+void Plat_TakeWindowMessages(void)
+{
+    SDL_PumpEvents();
+    int readers = platInput == &platSdlInput;
+    int keepKeys = readers && platKeyboardOpen;
+    int keepMouse = readers && platMouseOpen;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_KEYDOWN - 1);
+    if (!keepKeys)
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+    SDL_FlushEvents(SDL_KEYUP + 1, SDL_MOUSEMOTION - 1);
+    if (!keepMouse)
+        SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+    SDL_FlushEvents(SDL_MOUSEWHEEL + 1, SDL_LASTEVENT);
 }

@@ -64,6 +64,10 @@ const PlatInput *Plat_Input(void);
 // Null restores SDL's.
 void Plat_SetInput(const PlatInput *input);
 
+// Each pass of the main loop: takes every waiting window message; the key
+// and mouse changes that an open SDL device reads stay for it.
+void Plat_TakeWindowMessages(void);
+
 // The set-1 scan code of an SDL scancode; 0 for keys the table lacks.
 uint8_t Plat_ScancodeToSet1(int32_t sdlScancode);
 

@@ -13,6 +13,9 @@
 
 struct PackFile;
 
+// Deflate data unpacks to at most this many bytes per packed byte.
+#define PACK_MAX_RATIO 1032
+
 // mode "rp": packed reading, "wp": packed writing (the file is created or
 // truncated). Null when the file cannot be opened, when "rp" finds no packed
 // header, or for any other mode.

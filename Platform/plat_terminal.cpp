@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +138,9 @@ int32_t Plat_TermDecode(PlatTermInput *input, PlatTermKey *keys, int32_t max)
 // --- The terminal -------------------------------------------------------------
 
 static struct termios termSaved;
-static int termRaw;         // the terminal is in raw mode
+static volatile sig_atomic_t termRaw;  // the terminal is in raw mode
+static char termRestoreText[64];       // what PlatTermClose writes, made at opening
+static size_t termRestoreLength;
 static int termInputOpen;   // reading has not failed
 static int32_t termColumns = TERM_DEFAULT_COLUMNS;
 static int32_t termRows = TERM_DEFAULT_ROWS;
@@ -200,11 +203,29 @@ static void PlatTermClose(void)
 {
     if (!termRaw)
         return;
-    // Colours and scrolling back to normal, the cursor below the command
-    // row, the user's title back.
-    PlatTermSend(PlatTermFormat("\x1b[r\x1b[0m\x1b[%d;1H\r\n\x1b[23;0t", termRows));
+    PlatTermSend(std::string(termRestoreText, termRestoreLength));
     tcsetattr(STDIN_FILENO, TCSANOW, &termSaved);
     termRaw = 0;
+}
+
+// Colours and scrolling back to normal, the cursor below the command row,
+// the user's title back.
+static void PlatTermMakeRestoreText(void)
+{
+    int length = std::snprintf(termRestoreText, sizeof(termRestoreText),
+                               "\x1b[r\x1b[0m\x1b[%d;1H\r\n\x1b[23;0t", termRows);
+    termRestoreLength = length > 0 ? std::min((size_t)length, sizeof(termRestoreText) - 1) : 0;
+}
+
+void Plat_TermRestoreOnCrash(void)
+{
+    if (!termRaw)
+        return;
+    termRaw = 0;
+    if (write(STDOUT_FILENO, termRestoreText, termRestoreLength) < 0) {
+        // The mode below matters more than the screen.
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &termSaved);
 }
 
 // Keys arrive one by one, never waited for; interrupt keys still signal.
@@ -234,6 +255,7 @@ static int32_t PlatTermOpen(int32_t *columns, int32_t *rows)
         if (!exitHandlerSet)
             exitHandlerSet = std::atexit(PlatTermClose) == 0;
         PlatTermReadSize();
+        PlatTermMakeRestoreText();
         PlatTermSend("\x1b[22;0t" + PlatTermColour(TERM_LIGHT_GREY) + "\x1b[2J");
     }
     *columns = termColumns;

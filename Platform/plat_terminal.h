@@ -46,6 +46,10 @@ const PlatTerminal *Plat_Terminal(void);
 // Null restores the process's own.
 void Plat_SetTerminal(const PlatTerminal *terminal);
 
+// The crash path: gives the terminal its mode back, with async-signal-safe
+// calls only.
+void Plat_TermRestoreOnCrash(void);
+
 // Bytes typed on a terminal, kept until they form whole keys.
 #define TERM_INPUT_SIZE 256
 struct PlatTermInput {

@@ -26,15 +26,25 @@ struct ExplorerEngine {
     decltype(&R_SubsectorAtPoint) subsectorAtPoint;
     decltype(&QX_GetPlayer) getPlayer;
     decltype(&QX_SetDefsFile) setDefsFile;
+    decltype(&Con_Execute) execute;
+    decltype(&P_SetThingPosition) setThingPosition;
+    // The engine's movement, found by name like the exports.
+    void (*xyMovement)(Mobj *mobj, const PlayerMove *move);
+    void (*zMovement)(Mobj *mobj);
+    decltype(&S_StartSound) startSound;
+    decltype(&S_LocalSoundFrom) localSoundFrom;
+    decltype(&S_StopSound) stopSound;
+    decltype(&S_LevelChange) levelChange;
 };
 extern ExplorerEngine engine;
 
 // One player command.
 struct ExplorerTicCmd {
-    int8_t forwardMove;  // per tic, map units
-    int8_t sideMove;
+    int8_t forwardMove;  // thrust per tic, 1/32 map unit each; + is forward
+    int8_t sideMove;     // + is to the right
     int16_t angleTurn;   // BinAngle >> 16 per tic
     uint8_t buttons;     // EXB_ bits
+    int8_t lookDelta;    // look direction change per tic; + is up
 };
 enum ExplorerButton { EXB_USE = 0x1 };
 
@@ -56,6 +66,17 @@ void *Ex_PackCommands(void *accumulated);
 void *Ex_UnpackCommands(void *message);
 void Ex_RunTic(void);
 
+// Mouse motion for the next tic command (the responder's part).
+int32_t Ex_WalkResponder(InputEvent *event);
+// The mouse motion gathered since the last call, into the command.
+void Ex_AddMouseMotion(ExplorerTicCmd *cmd);
+// Binds the walking actions to their default keys where the user has not
+// bound those keys (at the late start, after the config file).
+void Ex_BindDefaultKeys(void);
+// Moves player 0 by the command: turning, looking, thrust on the ground,
+// then the engine's horizontal and vertical movement.
+void Ex_PlayerTic(const ExplorerTicCmd &cmd);
+
 // Registers `explorer-map` (at the early start).
 void Ex_RegisterMapCommand(void);
 
@@ -63,6 +84,9 @@ void Ex_RegisterMapCommand(void);
 // player start 1. 1 on success; a map that cannot be read is refused with a
 // message and the current map stays.
 int32_t Ex_LoadMap(const char *name);
+
+// Registers `explorer-sound` and `explorer-stopsound` (at the early start).
+void Ex_RegisterSoundCommands(void);
 
 // The thinker of every explorer map object.
 void Ex_MobjThinker(Thinker *thinker);

@@ -40,6 +40,14 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(addThinker, P_AddThinker),
     EX_FUNCTION(subsectorAtPoint, R_SubsectorAtPoint),
     EX_FUNCTION(getPlayer, QX_GetPlayer),
+    EX_FUNCTION(execute, Con_Execute),
+    EX_FUNCTION(setThingPosition, P_SetThingPosition),
+    EX_FUNCTION(xyMovement, P_XYMovement),
+    EX_FUNCTION(zMovement, P_ZMovement),
+    EX_FUNCTION(startSound, S_StartSound),
+    EX_FUNCTION(localSoundFrom, S_LocalSoundFrom),
+    EX_FUNCTION(stopSound, S_StopSound),
+    EX_FUNCTION(levelChange, S_LevelChange),
 };
 
 static bool Ex_FindEngineFunctions(void)
@@ -74,7 +82,13 @@ static void Ex_StartEarly(void)
 {
     Ex_RegisterActions();
     Ex_RegisterMapCommand();
+    Ex_RegisterSoundCommands();
     engine.setDefsFile("Explorer.qef");
+}
+
+static void Ex_StartLate(void)
+{
+    Ex_BindDefaultKeys();
 }
 
 static void Ex_StateChanged(int32_t change)
@@ -97,6 +111,10 @@ static void Ex_SessionNotify(int32_t type, int32_t parameter, void *data) {}
 static void Ex_ReceiveGamePacket(int32_t sender, int32_t type, void *data, int32_t length) {}
 static int32_t Ex_Responder(InputEvent *event)
 {
+    return Ex_WalkResponder(event);
+}
+static int32_t Ex_LateResponder(InputEvent *event)
+{
     return 0;
 }
 static void Ex_Draw(void) {}
@@ -109,6 +127,7 @@ EX_EXPORT GameLinks *GetGameAPI(EngineLinks *engineRecord)
     links = GameLinks{};
     links.size = sizeof(links);
     links.startEarly = Ex_StartEarly;
+    links.startLate = Ex_StartLate;
     links.stateChanged = Ex_StateChanged;
     links.getGameValue = Ex_GetGameValue;
     links.makeTicCommand = Ex_MakeTicCommand;
@@ -119,7 +138,7 @@ EX_EXPORT GameLinks *GetGameAPI(EngineLinks *engineRecord)
     links.receiveGamePacket = Ex_ReceiveGamePacket;
     links.runTic = Ex_RunTic;
     links.responder = Ex_Responder;
-    links.lateResponder = Ex_Responder;
+    links.lateResponder = Ex_LateResponder;
     links.drawGame = Ex_Draw;
     links.drawGameLate = Ex_Draw;
     links.mobjThinker = reinterpret_cast<void (*)(void *)>(Ex_MobjThinker);

@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,16 @@
 #define EX_VIEW_HEIGHT (41 * FRACUNIT)
 
 static ExplorerMap currentMap;
+static ExplorerMap spareMap;  // the map before: its storage is read into again
+
+// One buffer for each lump, kept from map to map and grown when a lump
+// needs more.
+struct ExLumpBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity;
+};
+
+static ExLumpBuffer lumpBuffers[EX_MAP_LUMPS];
 
 //===========================================================================
 // The lumps
@@ -45,19 +56,23 @@ static int32_t Ex_FindMapLumps(const char *name, int32_t numbers[EX_MAP_LUMPS])
 }
 
 // The bytes of the lumps the game reads; REJECT and BLOCKMAP are left to
-// the engine.
-static void Ex_ReadLumps(const int32_t numbers[EX_MAP_LUMPS],
-                         std::vector<uint8_t> bytes[EX_MAP_LUMPS],
-                         ExLumpSpan spans[EX_MAP_LUMPS])
+// the engine. The buffers are not cleared first: the read fills them.
+static void Ex_ReadLumps(const int32_t numbers[EX_MAP_LUMPS], ExLumpSpan spans[EX_MAP_LUMPS])
 {
     for (int32_t i = 0; i < EX_MAP_LUMPS; i++) {
         spans[i] = {nullptr, 0};
         if (i == EXL_REJECT || i == EXL_BLOCKMAP)
             continue;
-        bytes[i].resize((size_t)engine.lumpLength(numbers[i]));
-        if (!bytes[i].empty())
-            engine.readLump(numbers[i], bytes[i].data());
-        spans[i] = {bytes[i].data(), bytes[i].size()};
+        size_t length = (size_t)engine.lumpLength(numbers[i]);
+        if (!length)
+            continue;
+        ExLumpBuffer &buffer = lumpBuffers[i];
+        if (buffer.capacity < length) {
+            buffer.bytes.reset(new uint8_t[length]);
+            buffer.capacity = length;
+        }
+        engine.readLump(numbers[i], buffer.bytes.get());
+        spans[i] = {buffer.bytes.get(), length};
     }
 }
 
@@ -88,13 +103,14 @@ static void Ex_PublishMap(ExplorerMap &map)
 }
 
 // Forgets the current map: its thinkers, its records and the map data of
-// the zone.
+// the zone. The records' storage becomes the spare.
 static void Ex_ClearMap(void)
 {
     engine.initThinkers();
     engine.getPlayer(0)->mobj = nullptr;
-    currentMap = ExplorerMap{};
-    Ex_PublishMap(currentMap);
+    std::swap(currentMap, spareMap);
+    ExplorerMap none;
+    Ex_PublishMap(none);
     engine.freeTags(EX_TAG_MAP, EX_TAG_MAP);
 }
 
@@ -136,6 +152,7 @@ static Mobj *Ex_SpawnPlayer(const ExThing &start)
     mobj.flags = MF_SOLID;
     mobj.thinker.function = Ex_MobjThinker;
     engine.addThinker(&mobj.thinker);
+    engine.setThingPosition(&mobj, PTL_SECTOR_LIST | PTL_BLOCK_RING);
     Player *player = engine.getPlayer(0);
     player->mobj = &mobj;
     player->viewZ = mobj.z + EX_VIEW_HEIGHT;
@@ -172,17 +189,15 @@ int32_t Ex_LoadMap(const char *name)
     int32_t numbers[EX_MAP_LUMPS];
     if (!Ex_FindMapLumps(name, numbers))
         return 0;
-    std::vector<uint8_t> bytes[EX_MAP_LUMPS];
     ExLumpSpan spans[EX_MAP_LUMPS];
-    Ex_ReadLumps(numbers, bytes, spans);
-    ExplorerMap map;
+    Ex_ReadLumps(numbers, spans);
     std::string error;
-    if (!Ex_ReadMap(spans, &map, &error)) {
+    if (!Ex_ReadMap(spans, &spareMap, &error)) {
         engine.message("explorer-map: %s is refused: %s.\n", name, error.c_str());
         return 0;
     }
-    Ex_ClearMap();
-    currentMap = std::move(map);
+    engine.levelChange();
+    Ex_ClearMap();  // the map just read is now the current one
     Ex_PublishMap(currentMap);
     engine.loadBlockMap(numbers[EXL_BLOCKMAP]);
     engine.loadReject(numbers[EXL_REJECT]);

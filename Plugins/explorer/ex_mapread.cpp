@@ -6,6 +6,7 @@
 #include "qx_bytes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -95,22 +96,30 @@ static int32_t Ex_ReadSide(ExReader &r, ByteReader &c)
     return 1;
 }
 
-static int32_t Ex_SlopeType(FixedPoint dx, FixedPoint dy)
+static int32_t Ex_SlopeType(int64_t dx, int64_t dy)
 {
     if (!dx)
         return ST_VERTICAL;
     if (!dy)
         return ST_HORIZONTAL;
-    return (dx ^ dy) >= 0 ? ST_POSITIVE : ST_NEGATIVE;
+    return (dx < 0) == (dy < 0) ? ST_POSITIVE : ST_NEGATIVE;
+}
+
+// Vertices up to 65535 units apart: the delta is taken in 64 bits and kept
+// in the record's 32 bits with its sign.
+static FixedPoint Ex_Delta(FixedPoint from, FixedPoint to)
+{
+    int64_t delta = (int64_t)to - from;
+    return (FixedPoint)std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX);
 }
 
 // The geometry that follows from the two vertices.
 static void Ex_SetLineShape(Line &line)
 {
     const Vertex &a = *line.v1, &b = *line.v2;
-    line.dx = b.x - a.x;
-    line.dy = b.y - a.y;
-    line.slopeType = Ex_SlopeType(line.dx, line.dy);
+    line.dx = Ex_Delta(a.x, b.x);
+    line.dy = Ex_Delta(a.y, b.y);
+    line.slopeType = Ex_SlopeType((int64_t)b.x - a.x, (int64_t)b.y - a.y);
     line.bbox = {std::max(a.y, b.y), std::min(a.y, b.y), std::min(a.x, b.x), std::max(a.x, b.x)};
 }
 
@@ -327,9 +336,24 @@ static void Ex_LinkSectorLines(ExplorerMap &map)
     }
 }
 
+// Empties the records; their storage stays, so that reading the next map
+// into it neither allocates nor touches fresh pages again.
+static void Ex_ClearRecords(ExplorerMap &map)
+{
+    map.vertexes.clear();
+    map.sectors.clear();
+    map.sides.clear();
+    map.lines.clear();
+    map.segs.clear();
+    map.subsectors.clear();
+    map.nodes.clear();
+    map.things.clear();
+    map.sectorLines.clear();
+}
+
 int32_t Ex_ReadMap(const ExLumpSpan lumps[EX_MAP_LUMPS], ExplorerMap *map, std::string *error)
 {
-    *map = ExplorerMap{};
+    Ex_ClearRecords(*map);
     ExReader r = {lumps, map, error, EXL_THINGS, 0};
     for (const ExLumpFormat &format : lumpFormats) {
         if (!Ex_ReadLump(r, format)) {

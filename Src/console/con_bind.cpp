@@ -4,6 +4,7 @@
 #include "console/con_bind.h"
 
 #include "console/con_action.h"
+#include "console/con_exec.h"
 #include "console/con_print.h"
 #include "core/qx_event.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #define BIND_JOY_BUTTONS 32
@@ -355,6 +357,7 @@ static void BSetCommand(Binding *bind, int32_t bindClass, const char *command)
     char *copy = command ? strdup(command) : nullptr;
     std::free(bind->commands[bindClass]);
     bind->commands[bindClass] = copy;
+    bind->origins[bindClass] = Con_CommandOrigin();
 }
 
 static int BHasCommands(const Binding &bind)
@@ -468,17 +471,17 @@ int32_t B_EventsForCommand(const char *command, char *buffer, size_t size, int32
 
 // --- Dispatch ---------------------------------------------------------------
 
-// The command an event runs in a binding: that of the class the event names,
-// or of the highest active class that has one.
-static const char *BCommandFor(const Binding &bind, int32_t eventClass)
+// The class whose command an event runs in a binding: the class the event
+// names, or the highest active class that has one; -1 when none.
+static int32_t BClassFor(const Binding &bind, int32_t eventClass)
 {
     if (eventClass >= 0)
-        return eventClass < BDC_COUNT ? bind.commands[eventClass] : nullptr;
+        return eventClass < BDC_COUNT && bind.commands[eventClass] ? eventClass : -1;
     for (int32_t cls = BDC_COUNT - 1; cls >= 0; cls--) {
         if (bindClasses[cls].active && bind.commands[cls])
-            return bind.commands[cls];
+            return cls;
     }
-    return nullptr;
+    return -1;
 }
 
 int32_t B_Responder(InputEvent *event)
@@ -486,15 +489,14 @@ int32_t B_Responder(InputEvent *event)
     if (event->type == EV_MOUSE_AXIS || event->type == EV_JOY_AXIS)
         return 0;
     // Copied first: a command may change or clear the bindings.
-    std::vector<std::string> commands;
+    std::vector<std::pair<std::string, CmdOrigin>> commands;
     for (const Binding &bind : bindings) {
-        if (!B_EventsMatch(&bind.event, event))
-            continue;
-        if (const char *command = BCommandFor(bind, event->bindClass))
-            commands.emplace_back(command);
+        int32_t cls = B_EventsMatch(&bind.event, event) ? BClassFor(bind, event->bindClass) : -1;
+        if (cls >= 0)
+            commands.emplace_back(bind.commands[cls], (CmdOrigin)bind.origins[cls]);
     }
-    for (const std::string &command : commands)
-        Con_Execute(command.c_str(), 1);
+    for (const auto &[command, origin] : commands)
+        Con_ExecuteFrom(origin, command.c_str(), 1);
     return 0;
 }
 

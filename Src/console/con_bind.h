@@ -11,6 +11,7 @@
 struct Binding {
     InputEvent event;
     char *commands[BDC_COUNT];
+    int32_t origins[BDC_COUNT];  // CmdOrigin of the command that bound each: it runs so
 };
 
 // The bindings in creation order; the address changes when one is added

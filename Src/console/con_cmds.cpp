@@ -18,6 +18,7 @@
 #include "core/qx_version.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
+#include "render/gl_tex.h"
 #include "render/r_qrl.h"
 
 #include <algorithm>
@@ -242,7 +243,7 @@ int32_t CCmdAddSub(int32_t argc, char **argv)
         return 0;
     }
     int force = argc > forceAt && !strcasecmp(argv[forceAt], "force");
-    float change = step->hasValue ? (float)std::strtod(argv[2], nullptr) : 1;
+    float change = step->hasValue ? (float)Con_TextToDouble(argv[2]) : 1;
     float value = Con_GetFloat(var->name) + step->sign * change;
     Con_SetFloat(var->name, force ? value : ConClampToLimits(var, value));
     return 1;
@@ -296,7 +297,7 @@ static int ConCompareVariable(const CVar *var, const char *text)
     switch (var->type) {
     case CVT_BYTE:
     case CVT_INT: return ConOrdering(Con_GetInteger(var->name), ConParseInt(text));
-    case CVT_FLOAT: return ConOrdering(Con_GetFloat(var->name), (float)std::strtod(text, nullptr));
+    case CVT_FLOAT: return ConOrdering(Con_GetFloat(var->name), (float)Con_TextToDouble(text));
     case CVT_CHARPTR: {
         int order = strcasecmp(Con_GetString(var->name), text);
         return ConOrdering(order, 0);
@@ -399,7 +400,7 @@ int32_t CCmdSetGamma(int32_t argc, char **argv)
         return 1;
     }
     Con_SetInteger("rend-tex-gamma", level);
-    // The texture manager applies the new gamma to the textures here once it exists.
+    GL_UpdateTexGamma();
     Con_Printf("Gamma correction set to level %d.\n", level);
     return 1;
 }

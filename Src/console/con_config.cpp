@@ -15,9 +15,15 @@
 #include "core/qx_main.h"
 #include "core/qx_version.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 static const char *const configHeader =
     "# This configuration file is generated automatically. Each line is a\n"
@@ -26,14 +32,21 @@ static const char *const configHeader =
 
 // --- Reading ----------------------------------------------------------------
 
-// The whole contents of an open file.
-static std::vector<char> ConReadAll(VirtualFile *file)
+// The whole contents of an open file; false when it is larger than
+// CON_MAX_COMMAND_FILE or cannot be held.
+static bool ConReadAll(VirtualFile *file, std::vector<char> &contents)
 {
-    std::vector<char> contents;
     char block[4096];
-    while (size_t count = F_Read(block, sizeof(block), file))
-        contents.insert(contents.end(), block, block + count);
-    return contents;
+    try {
+        while (size_t count = F_Read(block, sizeof(block), file)) {
+            if (contents.size() + count > CON_MAX_COMMAND_FILE)
+                return false;
+            contents.insert(contents.end(), block, block + count);
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
 // The next line from at: up to a line feed or the end, carriage returns
@@ -59,19 +72,41 @@ static CmdOrigin ConFileOrigin(const VirtualFile *file)
     return (file->flags & VF_REAL) ? CMDO_USER : CMDO_DATA;
 }
 
-int32_t Con_ParseCommands(const char *fileName, int32_t def)
+// Command files being read, and the reads since the outermost began.
+static std::vector<std::string> conReading;
+static int32_t conNestedReads;
+
+// What tells a file from every other: a real file's device and inode, or
+// the path of the package entry or lump.
+static std::string ConFileKey(const VirtualFile *file, const char *fileName)
 {
-    if (def && std::strcmp(fileName, configFileName))
-        QX_SetConfigFile(fileName);
-    // The user's own config file is always a real file.
-    VirtualFile *file = F_Open(fileName, def ? "rtf" : "rt");
-    if (!file)
-        return 0;
-    if (verbose >= 1)
-        Con_Printf("Con_ParseCommands: %s (def:%i)\n", fileName, def);
-    CmdOrigin origin = ConFileOrigin(file);
-    std::vector<char> text = ConReadAll(file);
-    F_Close(file);
+    struct stat info;
+    if (file->stream && fstat(fileno(file->stream), &info) == 0)
+        return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    char full[UTIL_MAX_PATH];
+    std::string key = Util_TranslatePath(fileName, full) ? full : fileName;
+    for (char &c : key)
+        c = (char)std::toupper((unsigned char)c);
+    return "data " + key;
+}
+
+// Why the file may not be read now, or null: it is being read already (it
+// would read itself again and again), or the line that began the reading
+// has read too many files.
+static const char *ConReadRefusal(const std::string &key)
+{
+    if (std::find(conReading.begin(), conReading.end(), key) != conReading.end())
+        return "is already being read";
+    if (conReading.empty())
+        conNestedReads = 0;
+    if (++conNestedReads > CON_MAX_NESTED_READS)
+        return "is one file too many for one line";
+    return nullptr;
+}
+
+static void ConRunLines(const char *fileName, const std::vector<char> &text, CmdOrigin origin,
+                        int32_t def)
+{
     std::string line;
     size_t at = 0;
     for (int32_t number = 1;; number++) {
@@ -83,6 +118,36 @@ int32_t Con_ParseCommands(const char *fileName, int32_t def)
         if (at >= text.size())
             break;
     }
+}
+
+int32_t Con_ParseCommands(const char *fileName, int32_t def)
+{
+    if (def && std::strcmp(fileName, configFileName))
+        QX_SetConfigFile(fileName);
+    // The user's own config file is always a real file.
+    VirtualFile *file = F_Open(fileName, def ? "rtf" : "rt");
+    if (!file)
+        return 0;
+    std::string key = ConFileKey(file, fileName);
+    if (const char *refusal = ConReadRefusal(key)) {
+        F_Close(file);
+        Con_Message("Con_ParseCommands: %s %s.\n", fileName, refusal);
+        return 0;
+    }
+    if (verbose >= 1)
+        Con_Printf("Con_ParseCommands: %s (def:%i)\n", fileName, def);
+    CmdOrigin origin = ConFileOrigin(file);
+    std::vector<char> text;
+    bool whole = ConReadAll(file, text);
+    F_Close(file);
+    if (!whole) {
+        Con_Message("Con_ParseCommands: %s is larger than %d bytes.\n", fileName,
+                    CON_MAX_COMMAND_FILE);
+        return 0;
+    }
+    conReading.push_back(key);
+    ConRunLines(fileName, text, origin, def);
+    conReading.pop_back();
     return 1;
 }
 
@@ -179,8 +244,8 @@ static void ConAppendBindings(std::string &out)
         if (!B_EventToText(&bind->event, event))
             continue;
         for (int32_t cls = 0; cls < BDC_COUNT; cls++) {
-            if (!bind->commands[cls])
-                continue;
+            if (!bind->commands[cls] || bind->origins[cls] != CMDO_USER)
+                continue;  // what data bound is not the user's setting
             out.append("bind ").append(B_ClassName(cls)).append(" ");
             ConAppendWord(out, event);
             out += ' ';
@@ -195,6 +260,8 @@ static void ConAppendAliases(std::string &out)
     int32_t count;
     const CAlias *aliases = Con_AliasTable(&count);
     for (int32_t i = 0; i < count; i++) {
+        if (aliases[i].origin != CMDO_USER)
+            continue;  // what data made is not the user's setting
         out += "alias ";
         ConAppendQuoted(out, aliases[i].name);
         out += ' ';

@@ -8,10 +8,14 @@
 #include <string>
 
 #define CON_CONFIG_LINE_MAX 511  // characters of one line read; more continue as the next
+#define CON_MAX_COMMAND_FILE (16 << 20)  // bytes of a command file; a larger one is not read
+#define CON_MAX_NESTED_READS 1024  // command files read under the outermost one
 
 // Runs every line of the file that is not a comment. With def set the file
 // becomes the config file written back at quit, and its commands run
-// silently. 0 when the file cannot be opened (nothing is printed).
+// silently. 0 when the file cannot be opened (nothing is printed); 0 with a
+// message when it is too large, is already being read (it runs itself), or
+// the outermost file has had CON_MAX_NESTED_READS files read under it.
 int32_t Con_ParseCommands(const char *fileName, int32_t def);
 
 // The config file's text: the variables, the bindings and the aliases.

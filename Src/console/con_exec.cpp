@@ -13,10 +13,12 @@
 #include <cstring>
 #include <vector>
 
-// Runaway commands: after this many passes that ran something the buffer is
-// cancelled, and so it is when runs nest deeper than the depth limit.
+// Runaway commands: commands queuing commands this many levels deep cancel
+// the buffer, and so do runs nested deeper than the depth limit and a run
+// (nested runs included) that takes more commands than its limit.
 #define CON_OVERFLOW_PASS 102
 #define CON_MAX_EXEC_DEPTH 64
+#define CON_MAX_RUN_COMMANDS (1 << 18)
 
 // One queued command. Handlers queue more while the buffer runs, so the
 // buffer is addressed by index and an entry's text copied before it runs.
@@ -33,6 +35,7 @@ static CmdOrigin execOrigin = CMDO_USER;  // of the command now running
 static int32_t execDepth;                 // buffer runs under way
 static uint32_t execCancels;              // times the whole buffer was cancelled
 static uint64_t execSequence;             // of the next queued command
+static int32_t execRunCommands;           // commands the run from the top took
 
 static const char *const originNames[] = {"the user", "data", "the network"};
 
@@ -156,48 +159,71 @@ static int32_t ConRunEntry(size_t i)
     return result;
 }
 
-// Runs the entries due now that were queued before the pass began, in the
-// order they were queued; later ones wait for the next pass. 1 when one ran
-// and the buffer was not cancelled meanwhile.
-static int32_t ConRunPass(int32_t *result, uint32_t cancels)
+// The oldest used entry due now that was queued at or after from; -1 when
+// there is none.
+static int64_t ConOldestDue(uint64_t from)
 {
     double now = Con_ExecClock();
-    std::vector<std::pair<uint64_t, size_t>> due;  // sequence, index
+    int64_t found = -1;
     for (size_t i = 0; i < execBuffer.size(); i++) {
-        if (execBuffer[i].used && execBuffer[i].when <= now)
-            due.emplace_back(execBuffer[i].sequence, i);
-    }
-    std::sort(due.begin(), due.end());
-    for (auto [sequence, i] : due) {
-        // A nested run may have taken the entry, or the buffer been cleared.
-        if (i >= execBuffer.size() || !execBuffer[i].used || execBuffer[i].sequence != sequence)
+        const ExecBufferEntry &entry = execBuffer[i];
+        if (!entry.used || entry.when > now || entry.sequence < from)
             continue;
-        execBuffer[i].used = 0;
-        if (!ConRunEntry(i))
-            *result = 0;
-        if (execCancels != cancels)
-            return 0;
+        if (found < 0 || entry.sequence < execBuffer[(size_t)found].sequence)
+            found = (int64_t)i;
     }
-    return !due.empty();
+    return found;
 }
 
-int32_t Con_CheckExecBuffer(void)
+// Runs the due entries queued at or after from, oldest first. What a command
+// queues for now (an alias's commands, nested text) runs right after it, in
+// full and in its own order, before the commands that were waiting. Nesting
+// deeper than the overflow limit, or more commands than one run may take,
+// cancels the buffer.
+static int32_t ConRunFrom(uint64_t from, uint32_t cancels)
+{
+    int32_t result = 1;
+    std::vector<uint64_t> levels{from};  // where each level's commands begin
+    while (!levels.empty()) {
+        int64_t i = ConOldestDue(levels.back());
+        if (i < 0) {
+            levels.pop_back();
+            continue;
+        }
+        execBuffer[(size_t)i].used = 0;
+        levels.push_back(execSequence);
+        if (!ConRunEntry((size_t)i))
+            result = 0;
+        if (execCancels != cancels)
+            return 0;
+        if (levels.size() > CON_OVERFLOW_PASS || ++execRunCommands > CON_MAX_RUN_COMMANDS) {
+            ConCancelBuffer();
+            return 0;
+        }
+    }
+    return result;
+}
+
+// A run from the top takes the whole buffer; a nested run takes only what
+// was queued since from.
+static int32_t ConCheckFrom(uint64_t from)
 {
     if (execDepth >= CON_MAX_EXEC_DEPTH) {
         ConCancelBuffer();
         return 0;
     }
+    if (!execDepth)
+        execRunCommands = 0;
     uint32_t cancels = execCancels;
-    int32_t result = 1;
     execDepth++;
-    for (int32_t passes = 1; ConRunPass(&result, cancels); passes++) {
-        if (passes == CON_OVERFLOW_PASS) {
-            ConCancelBuffer();
-            break;
-        }
-    }
+    int32_t result = ConRunFrom(from, cancels);
     execDepth--;
     return execCancels == cancels ? result : 0;
+}
+
+int32_t Con_CheckExecBuffer(void)
+{
+    return ConCheckFrom(0);
 }
 
 static int IsSeparator(char c)
@@ -368,12 +394,17 @@ static int32_t ConRunHandler(const CCmd *cmd, CmdArgs *args)
     return 0;
 }
 
-// The alias's commands join the buffer run that is under way.
+// The alias's commands join the buffer run that is under way, with the
+// trust of the alias's maker when that is less.
 static int32_t ConRunAlias(const CAlias *alias, const CmdArgs *args)
 {
     std::string text = alias->command;
     Con_ExpandAlias(text, args);
-    return Con_SplitToBuffer(text.c_str(), 0);
+    CmdOrigin outer = execOrigin;
+    execOrigin = std::max(outer, (CmdOrigin)alias->origin);
+    int32_t queued = Con_SplitToBuffer(text.c_str(), 0);
+    execOrigin = outer;
+    return queued;
 }
 
 int32_t Con_ExecuteCommand(const char *command)
@@ -404,10 +435,11 @@ int32_t Con_ExecuteFrom(CmdOrigin origin, const char *text, int32_t silent)
 {
     int32_t wasSilent = ConBeginSilent(silent);
     CmdOrigin outer = execOrigin;
+    uint64_t from = execDepth ? execSequence : 0;
     execOrigin = std::max(outer, origin);
     int32_t queued = Con_SplitToBuffer(text, 0);
     execOrigin = outer;
-    int32_t ran = Con_CheckExecBuffer();
+    int32_t ran = ConCheckFrom(from);
     conSilent = wasSilent;
     return queued && ran;
 }

@@ -4,7 +4,7 @@
 #include "console/con_main.h"
 
 #include "audio/mus_main.h"
-
+#include "audio/s_main.h"
 #include "console/con_action.h"
 #include "console/con_bind.h"
 #include "console/con_cmds.h"
@@ -17,6 +17,8 @@
 #include "core/qx_event.h"
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
+#include "render/gl_main.h"
+#include "render/gl_tex.h"
 
 #include <strings.h>
 
@@ -53,7 +55,9 @@ static const CCmd conCommands[] = {
     {"listmaps", CCmdListMaps, "List all loaded maps."},
     {"listvars", CCmdListVars, "List all console variables and their values."},
     {"load", CCmdLoadFiles, "Load a data file (a WAD or a lump)."},
+    {"lowres", CCmdLowRes, "Select the poorest rendering quality."},
     {"ls", CCmdDir, "Print contents of directories."},
+    {"mipmap", CCmdMipMap, "Set the mipmapping mode."},
     {"playext", CCmdPlayExt, "Play an external music file."},
     {"playmusic", CCmdPlayMusic, "Play a song, an external music file or a CD track."},
     {"quit!", CCmdQuit, "Exit the game immediately."},
@@ -62,8 +66,12 @@ static const CCmd conCommands[] = {
     {"safebind", CCmdBind, "Bind a command to an event, unless the event is already bound."},
     {"safebindr", CCmdBind, "Bind a command to an event, unless the event is already bound."},
     {"setgamma", CCmdSetGamma, "Set the gamma correction level."},
+    {"setres", CCmdSetRes, "Change video mode resolution or window size."},
+    {"setvidramp", CCmdUpdateGammaRamp, "Update display's hardware gamma ramp."},
+    {"smoothscr", CCmdSmoothRaw, "Set the rendering mode of fullscreen images."},
     {"stopmusic", CCmdStopMusic, "Stop any currently playing music."},
     {"sub", CCmdAddSub, "Subtract something from a cvar."},
+    {"texreset", CCmdResetTextures, "Force a texture reload."},
     {"toggle", CCmdToggle, "Toggle the value of a cvar between zero and nonzero."},
     {"unload", CCmdLoadFiles, "Unload a data file from memory."},
     {"version", CCmdVersion, "Show detailed version information."},
@@ -180,13 +188,8 @@ static char *netName = (char *)"Player";
 static char *netMasterAddress = (char *)"localhost";
 static int32_t netMasterPort = 0;
 static char *netMasterPath = (char *)"/master.php";
-// The sound front end's.
-static int32_t soundVolume = 255;
-static int32_t soundInfo = 0;
-static int32_t soundRate = 11025;
-static int32_t sound16bit = 0;
-static int32_t sound3d = 0;
-static float soundReverbVolume = 1;
+// The sound front end's are in audio/s_main, the music front end's in
+// audio/mus_main.
 // Read by the start-up for its list of start-up files.
 static char *fileStartup = (char *)"";
 
@@ -402,8 +405,10 @@ void Con_Init(void)
     Con_AddVariableList(conVariables);
     QX_Register();
     QX_RegisterInput();
-    // The refresh, the world rendering, graphics and the network register
-    // theirs here once they exist.
+    S_Register();
+    // The refresh, the world rendering and the network register theirs here
+    // once they exist.
+    GL_Register();
     I_RegisterJoyVars();
     // The world rendering registers the halos' settings (Halo_Register), so
     // they are not registered a second time here.

@@ -228,8 +228,13 @@ void Con_Message(const char *format, ...)
         va_start(args, format);
         std::vsnprintf(text, sizeof(text), format, args);
         va_end(args);
-        if (!conDump)
+        if (!conDump) {
             std::fputs(text, stdout);
+        } else if (!conInitialized) {
+            // Nothing else would show it yet: the command line's complaints.
+            std::fflush(stdout);
+            std::fputs(text, stderr);
+        }
         Con_Printf("%s", text);
     }
     // The startup screen is redrawn and shown here once it exists.

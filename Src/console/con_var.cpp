@@ -61,8 +61,7 @@ static int32_t ConTextToInt(const char *text)
     return (int32_t)std::clamp<long long>(value, INT32_MIN, INT32_MAX);
 }
 
-// A decimal number with '.', whatever the locale; 0 when there is none.
-static double ConTextToDouble(const char *text)
+double Con_TextToDouble(const char *text)
 {
     if (!text)
         return 0;
@@ -190,7 +189,7 @@ float Con_GetFloat(const char *name)
     case CVT_BYTE: return *(uint8_t *)var->variable;
     case CVT_INT: return (float)*(int32_t *)var->variable;
     case CVT_FLOAT: return *(float *)var->variable;
-    case CVT_CHARPTR: return (float)ConTextToDouble(ConTextOf(var));
+    case CVT_CHARPTR: return (float)Con_TextToDouble(ConTextOf(var));
     default: return 0;
     }
 }
@@ -308,7 +307,7 @@ static double ConParseValue(const CVar *var, const char *text)
     switch (var->type) {
     case CVT_BYTE: return (uint8_t)ConTextToInt(text);
     case CVT_INT: return ConTextToInt(text);
-    default: return (float)ConTextToDouble(text);
+    default: return (float)Con_TextToDouble(text);
     }
 }
 
@@ -411,11 +410,12 @@ void Con_Alias(const char *name, const char *command)
         char *copy = ConCopyText(command);
         std::free(alias->command);
         alias->command = copy;
+        alias->origin = Con_CommandOrigin();
         return;
     }
     if (!command)
         return;
-    ConInsertSorted(conAliases, CAlias{ConCopyText(name), ConCopyText(command)});
+    ConInsertSorted(conAliases, CAlias{ConCopyText(name), ConCopyText(command), Con_CommandOrigin()});
     Con_UpdateKnownWords();
 }
 

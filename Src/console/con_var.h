@@ -10,6 +10,7 @@
 struct CAlias {
     char *name;
     char *command;
+    int32_t origin;  // CmdOrigin of the command that made it: its commands run so
 };
 
 // `con-var-silent`: 1 = setting a variable does not show its new value.
@@ -43,6 +44,9 @@ int32_t Con_IsSecretVariable(const char *name);
 // Prints prefix, "name = value" (':' for protected or read-only) and a line
 // feed; a secret's value, when it has one, shows as "****".
 void Con_PrintCVar(const CVar *var, const char *prefix);
+
+// A decimal number with '.', whatever the locale; 0 when there is none.
+double Con_TextToDouble(const char *text);
 
 // The shortest "%f" text of a float: "1.5", "100", "0". The buffer is shared
 // by every call.

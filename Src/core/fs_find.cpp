@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +29,9 @@ struct FindState {
     FindFileFunc callback;
     void *parameter;
     std::string pattern;             // the file-name part of the wildcard
-    std::vector<FolderId> walking;   // real folders being walked now
+    std::set<FolderId> visited;      // real folders listed by this search
+    size_t listedEntries;
+    bool tooMany;                    // the search stopped at FIND_MAX_ENTRIES
 };
 
 static int F_SameChar(char a, char b)
@@ -60,26 +63,37 @@ int32_t F_MatchWildcard(const char *name, const char *pattern)
     return *q == 0;
 }
 
-// Appends the entries of one real folder, unless it is already being walked;
-// then notes it as walked.
-static void F_ListFolder(const char *folder, std::vector<FoundEntry> &entries, FindState &state,
-                         std::vector<FolderId> &listed)
+// A search that has listed too many entries stops: a folder tree reached
+// through links can be endless in effect.
+static bool F_CountEntry(FindState &state, const char *folder)
+{
+    if (++state.listedEntries <= FIND_MAX_ENTRIES)
+        return true;
+    Con_Message("F_FindFiles: More than %d entries under \"%s\"; the search stops.\n",
+                FIND_MAX_ENTRIES, folder);
+    state.tooMany = true;
+    return false;
+}
+
+// Appends the entries of one real folder, unless this search has listed it
+// already (under another name, through a link or a mapping).
+static void F_ListFolder(const char *folder, std::vector<FoundEntry> &entries, FindState &state)
 {
     char real[DIR_MAX_PATH];
     struct stat info;
     if (!Dir_FindRealPath(folder, real) || stat(real, &info) != 0 || !S_ISDIR(info.st_mode))
         return;
-    FolderId id(info.st_dev, info.st_ino);
-    if (std::find(state.walking.begin(), state.walking.end(), id) != state.walking.end())
+    if (!state.visited.insert(FolderId(info.st_dev, info.st_ino)).second)
         return;
     DIR *listing = opendir(real);
     if (!listing)
         return;
-    listed.push_back(id);
     while (struct dirent *entry = readdir(listing)) {
         std::string name = entry->d_name;
         if (name == "." || name == ".." || name.size() >= DIR_MAX_PATH)
             continue;
+        if (!F_CountEntry(state, folder))
+            break;
         std::string path = std::string(real) + name;
         entries.push_back({name, stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)});
     }
@@ -89,21 +103,21 @@ static void F_ListFolder(const char *folder, std::vector<FoundEntry> &entries, F
 static int32_t F_FindInDir(const std::string &folder, FindState &state)
 {
     std::vector<FoundEntry> entries;
-    std::vector<FolderId> listed;
-    F_ListFolder(folder.c_str(), entries, state, listed);
+    F_ListFolder(folder.c_str(), entries, state);
     char mapped[DIR_MAX_PATH];
     for (int32_t i = 0; i < F_NumMappings(); i++) {
         if (F_MapPath(i, folder.c_str(), mapped))
-            F_ListFolder(mapped, entries, state, listed);
+            F_ListFolder(mapped, entries, state);
     }
     std::stable_sort(entries.begin(), entries.end(), [](const FoundEntry &a, const FoundEntry &b) {
         return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
     });
 
-    state.walking.insert(state.walking.end(), listed.begin(), listed.end());
     std::string pattern = folder + state.pattern;
     int32_t result = 1;
     for (const FoundEntry &entry : entries) {
+        if (state.tooMany)
+            break;
         std::string path = folder + entry.name;
         if (path.size() + 1 >= DIR_MAX_PATH)
             continue;
@@ -114,7 +128,6 @@ static int32_t F_FindInDir(const std::string &folder, FindState &state)
         if (!result)
             break;
     }
-    state.walking.resize(state.walking.size() - listed.size());
     return result;
 }
 
@@ -144,6 +157,6 @@ int32_t F_FindFiles(const char *wildcard, void *parameter, FindFileFunc callback
             return 0;
     }
     const char *name = std::strrchr(full, '/') + 1;
-    FindState state{callback, parameter, name, {}};
+    FindState state{callback, parameter, name, {}, 0, false};
     return F_FindInDir(std::string(full, (size_t)(name - full)), state);
 }

@@ -7,14 +7,17 @@
 
 // Called with a found path, its kind (0, a file) and the caller's
 // parameter; returns nonzero to go on.
+#define FIND_MAX_ENTRIES (1 << 16)
+
 typedef int32_t (*FindFileFunc)(const char *path, int32_t kind, void *parameter);
 
 // Reports every package entry and redirection whose full path matches the
 // translated, full wildcard path, then every real file under its folder
 // (and under the mapped folders, reported by the virtual path) whose path
 // matches, subfolders included, sorted case-blind by name at each level.
-// A folder already being walked (a symbolic link loop) is not walked again.
-// 0 when a callback stopped the search, else 1.
+// Each real folder is walked once per search, however many links reach it;
+// a search that lists more than FIND_MAX_ENTRIES entries stops there with
+// a message. 0 when a callback stopped the search, else 1.
 int32_t F_FindFiles(const char *wildcard, void *parameter, FindFileFunc callback);
 
 // Case-blind; '*' matches any run of characters, '/' included, and '?' any

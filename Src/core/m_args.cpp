@@ -2,6 +2,8 @@
 // read in place, option lookups by name with short aliases.
 #include "core/m_args.h"
 
+#include "core/fs_dir.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -64,18 +66,27 @@ static int32_t ArgAdd(const std::string &arg)
     return 1;
 }
 
-// Reads a whole file into text; 0 when it cannot be read.
+// Reads a whole file (found case-blind) into text; 0 when it cannot be read
+// or is larger than ARG_MAX_RESPONSE_SIZE.
 static int32_t ArgReadFile(const std::string &path, std::string &text)
 {
-    FILE *file = std::fopen(path.c_str(), "rb");
+    char real[DIR_MAX_PATH];
+    FILE *file = Dir_FindRealPath(path.c_str(), real) ? std::fopen(real, "rb") : nullptr;
     if (!file)
         return 0;
     char buffer[4096];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        text.append(buffer, got);
-    int32_t ok = !std::ferror(file);
+    int32_t fits = 1;
+    while (fits && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        fits = text.size() + got <= ARG_MAX_RESPONSE_SIZE;
+        if (fits)
+            text.append(buffer, got);
+    }
+    int32_t ok = fits && !std::ferror(file);
     std::fclose(file);
+    if (!fits)
+        Con_Message("Arg_Parse: The response file \"%s\" is larger than %i bytes, ignored.\n",
+                    path.c_str(), ARG_MAX_RESPONSE_SIZE);
     return ok;
 }
 

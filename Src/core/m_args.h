@@ -8,6 +8,7 @@
 #define ARG_MAX_LENGTH 511       // characters of one argument
 #define ARG_MAX_ALIASES 256
 #define ARG_MAX_RESPONSE_DEPTH 16  // response files naming response files
+#define ARG_MAX_RESPONSE_SIZE (1 << 20)  // bytes of one response file
 
 // Builds the list from the program's words: argument 0 is argv[0], empty
 // words are skipped, "--" ends the list, "@file" reads a response file in

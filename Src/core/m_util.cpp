@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -158,19 +160,35 @@ static uint8_t *Util_AllocFileBuffer(size_t size, int mode, const char *path)
     return block;
 }
 
+// The most a packed file can unpack to: its size times the largest ratio
+// of the packer's deflate data, and never more than a file read whole.
+static size_t Util_PackedLimit(const char *path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0 || info.st_size < 0)
+        return 0;
+    uint64_t limit = (uint64_t)info.st_size * PACK_MAX_RATIO;
+    return (size_t)std::min<uint64_t>(limit, UTIL_MAX_FILE_SIZE);
+}
+
 // Unpacks a packed stream whole; 0 when the file is not one.
 static int Util_ReadPacked(const char *path, std::vector<uint8_t> &data)
 {
     PackFile *pack = Pack_Open(path, "rp");
     if (!pack)
         return 0;
+    size_t limit = Util_PackedLimit(path);
     uint8_t piece[READ_PIECE];
     int ok = 1;
-    while (ok && !Pack_Eof(pack)) {
-        size_t got = Pack_Read(piece, sizeof(piece), pack);
-        ok = got <= (size_t)INT32_MAX - data.size();
-        if (ok)
-            data.insert(data.end(), piece, piece + got);
+    try {
+        while (ok && !Pack_Eof(pack)) {
+            size_t got = Pack_Read(piece, sizeof(piece), pack);
+            ok = got <= limit - data.size();
+            if (ok)
+                data.insert(data.end(), piece, piece + got);
+        }
+    } catch (const std::bad_alloc &) {
+        ok = 0;
     }
     if (!Pack_Close(pack) || !ok)
         Con_Error("Couldn't read file %s\n", path);
@@ -181,7 +199,7 @@ static int32_t Util_ReadPlain(const char *path, uint8_t **buffer, int mode)
 {
     FILE *file = std::fopen(path, "rb");
     struct stat info;
-    if (!file || fstat(fileno(file), &info) != 0 || info.st_size > INT32_MAX) {
+    if (!file || fstat(fileno(file), &info) != 0 || info.st_size > UTIL_MAX_FILE_SIZE) {
         if (file)
             std::fclose(file);
         Con_Error("Couldn't read file %s\n", path);

@@ -7,6 +7,9 @@
 
 #include <stdio.h>
 
+// The largest file read whole; a larger one cannot be read.
+#define UTIL_MAX_FILE_SIZE (64 << 20)
+
 // A period and the time accumulated towards it, in seconds.
 typedef struct PeriodTimer {
     double period;
@@ -27,7 +30,8 @@ void Util_Free(void *block);
 //     does not fit in destSize.
 //   Util_ReadFileZone / Util_ReadFileHeap (path, buffer): the whole file
 //     (a packed stream unpacked) in a TAG_STATIC zone block or on the system
-//     heap; returns its size. A file that cannot be read is a fatal error.
+//     heap; returns its size. A file that cannot be read, or is (or unpacks
+//     to) more than UTIL_MAX_FILE_SIZE bytes, is a fatal error.
 //   Util_WriteFile (path, data, length): 1 when the file now holds exactly
 //     the data; on failure 0 and an existing file is left as it was.
 

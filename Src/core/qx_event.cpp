@@ -4,6 +4,7 @@
 #include "core/qx_event.h"
 
 #include "console/con_bind.h"
+#include "console/con_exec.h"
 #include "console/con_line.h"
 #include "console/con_print.h"
 #include "core/fs_vfile.h"
@@ -529,6 +530,7 @@ void QX_DefaultKeyMap(void)
 // --- .qkm files ---------------------------------------------------------------
 
 #define KEYMAP_LINE_MAX 511  // characters of a line
+#define KEYMAP_MAX_FILE (1 << 20)  // bytes of a key map file
 #define KEYMAP_FOLDER "}Data/KeyMaps/"
 #define KEYMAP_EXTENSION ".qkm"
 
@@ -670,11 +672,15 @@ static void QxFindKeyMap(const char *name, char *path, size_t size)
     std::snprintf(path, size, KEYMAP_FOLDER "%s" KEYMAP_EXTENSION, name);
 }
 
-static std::string QxReadAll(VirtualFile *file)
+// The whole file; false when it is too large to be a key map.
+static bool QxReadAll(VirtualFile *file, std::string &text)
 {
-    std::string text((size_t)std::max<int64_t>(0, F_Size(file)), '\0');
+    int64_t size = std::max<int64_t>(0, F_Size(file));
+    if (size > KEYMAP_MAX_FILE)
+        return false;
+    text.assign((size_t)size, '\0');
     text.resize(F_Read(text.data(), text.size(), file));
-    return text;
+    return true;
 }
 
 // One line of the text: CRs dropped, at most the line limit.
@@ -694,6 +700,8 @@ static int32_t CCmdKeyMap(int32_t argc, char **argv)
         Con_Printf("Usage: %s (qkm-file)\n", argv[0]);
         return 1;
     }
+    if (!Con_CheckPathForOrigin(argv[1], 0))
+        return 0;
     char path[UTIL_MAX_PATH + sizeof(KEYMAP_FOLDER KEYMAP_EXTENSION)];
     QxFindKeyMap(argv[1], path, sizeof(path));
     VirtualFile *file = F_Open(path, "rt");
@@ -701,8 +709,13 @@ static int32_t CCmdKeyMap(int32_t argc, char **argv)
         Con_Printf("%s: file not found.\n", argv[1]);
         return 0;
     }
-    std::string text = QxReadAll(file);
+    std::string text;
+    bool whole = QxReadAll(file, text);
     F_Close(file);
+    if (!whole) {
+        Con_Printf("%s: the file is too large for a keymap.\n", argv[1]);
+        return 0;
+    }
     QX_DefaultKeyMap();
     KeyMapReader reader = {argv[1], 0, 0, 0};
     for (size_t start = 0; start < text.size();) {
@@ -721,6 +734,8 @@ static int32_t CCmdDumpKeyMap(int32_t argc, char **argv)
         Con_Printf("Usage: %s (file)\n", argv[0]);
         return 1;
     }
+    if (!Con_CheckPathForOrigin(argv[1], 1))
+        return 0;
     if (!QX_WriteKeyMap(argv[1])) {
         Con_Printf("%s: can't write the keymap.\n", argv[1]);
         return 0;

@@ -11,7 +11,12 @@
 #include "defs/def_tables.h"
 #include "map/p_blockmap.h"
 #include "map/p_maps.h"
+#include "map/p_maputil.h"
+#include "map/p_mobj.h"
+#include "map/p_sight.h"
 #include "map/p_think.h"
+#include "render/gl_main.h"
+#include "render/r_texture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +25,10 @@ GameLinks gameLinks;
 EngineLinks engineLinks;
 Player players[MAXPLAYERS];
 int32_t worldPaused;
+int32_t mapGravity = FRACUNIT;
+int32_t clientWeaponSpeed = 6 * FRACUNIT;
+int32_t clientMoveScale = FRACUNIT;
+int32_t biasOutsideEditor = 1;
 char skyFlatName[SKY_FLAT_NAME_LENGTH + 1] = "F_SKY";
 
 static int32_t gameWord;       // EV_GAME_WORD: the game's own
@@ -94,7 +103,8 @@ void QX_FillEngineLinks(EngineLinks *links)
     links->states = &stateTable.items;
     links->spriteNames = &spriteNameTable;
     links->texts = &textTable;
-    // The sight slopes are filled in here once they exist.
+    links->sightTopSlope = &topSlope;
+    links->sightBottomSlope = &bottomSlope;
     links->validCount = &validCount;
     links->thinkerCap = &thinkerCap;
     links->numVertexes = &mapArrays[MAP_VERTEXES].count;
@@ -200,35 +210,40 @@ static intptr_t QX_QueryResult(void)
 }
 
 // One row of the table. A null read address reads 0, a null write address
-// ignores writes; compute stands in for a read address.
+// ignores writes; compute stands in for a read address. A row of a console
+// variable finds the variable's address by name.
 struct EngineValue {
     int32_t *read;
     int32_t *write;
     intptr_t (*compute)(void);
+    const char *variable;
+    int writable;  // for a console variable
 };
 
-#define EV_READ(address) {address, nullptr, nullptr}
-#define EV_READ_WRITE(address) {address, address, nullptr}
-#define EV_COMPUTED(function) {nullptr, nullptr, function}
-#define EV_ABSENT {nullptr, nullptr, nullptr}
+#define EV_READ(address) {address, nullptr, nullptr, nullptr, 0}
+#define EV_READ_WRITE(address) {address, address, nullptr, nullptr, 0}
+#define EV_COMPUTED(function) {nullptr, nullptr, function, nullptr, 0}
+#define EV_CVAR_READ(name) {nullptr, nullptr, nullptr, name, 0}
+#define EV_CVAR_READ_WRITE(name) {nullptr, nullptr, nullptr, name, 1}
+#define EV_ABSENT {nullptr, nullptr, nullptr, nullptr, 0}
 
 // Rows whose variable belongs to a module that does not exist yet are absent
 // (the module that owns the variable is named) and read as 0 until then.
 static const EngineValue engineValues[EV_TABLE_SIZE] = {
-    EV_ABSENT,                   // EV_SCREEN_WIDTH: graphics main
-    EV_ABSENT,                   // EV_SCREEN_HEIGHT: graphics main
+    EV_READ(&screenWidth),       // EV_SCREEN_WIDTH
+    EV_READ(&screenHeight),      // EV_SCREEN_HEIGHT
     EV_ABSENT,                   // EV_NETGAME: network main
     EV_ABSENT,                   // EV_SERVER: network main
     EV_ABSENT,                   // EV_CLIENT: network main
     EV_ABSENT,                   // EV_ALLOW_FRAMES: server frames
-    EV_ABSENT,                   // EV_SKY_FLAT: flats
+    EV_READ(&skyFlatNum),        // EV_SKY_FLAT
     EV_COMPUTED(QX_GameTic),     // EV_GAME_TIC
     EV_ABSENT,                   // EV_VIEWWINDOW_X: refresh main
     EV_ABSENT,                   // EV_VIEWWINDOW_Y: refresh main
     EV_ABSENT,                   // EV_VIEWWINDOW_WIDTH: refresh main
     EV_ABSENT,                   // EV_VIEWWINDOW_HEIGHT: refresh main
-    EV_ABSENT,                   // EV_VIEWPORT_WIDTH: graphics main
-    EV_ABSENT,                   // EV_VIEWPORT_HEIGHT: graphics main
+    EV_READ(&viewpw),            // EV_VIEWPORT_WIDTH
+    EV_READ(&viewph),            // EV_VIEWPORT_HEIGHT
     EV_ABSENT,                   // EV_VIEW_X: refresh main
     EV_ABSENT,                   // EV_VIEW_Y: refresh main
     EV_ABSENT,                   // EV_VIEW_Z: refresh main
@@ -240,27 +255,27 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_CONSOLE_PLAYER: network main
     EV_ABSENT,                   // EV_DISPLAY_PLAYER: network main
     EV_ABSENT,                   // EV_NONE_24: no value
-    EV_ABSENT,                   // EV_TEX_MIPMAP: texture manager
-    EV_ABSENT,                   // EV_TEX_FILTER_RAW: texture manager
-    EV_ABSENT,                   // EV_VIDEO_WIDTH: graphics main
-    EV_ABSENT,                   // EV_VIDEO_HEIGHT: graphics main
-    EV_ABSENT,                   // EV_SKY_DETAIL: sky
-    EV_ABSENT,                   // EV_SOUND_VOLUME: sound front end
-    EV_ABSENT,                   // EV_MUSIC_VOLUME: music front end
-    EV_ABSENT,                   // EV_MOUSE_INVERSE_Y: input settings
-    EV_ABSENT,                   // EV_TEX_GAMMA: texture manager
+    EV_CVAR_READ("rend-tex-mipmap"),             // EV_TEX_MIPMAP
+    EV_CVAR_READ("rend-tex-filter-raw"),         // EV_TEX_FILTER_RAW
+    EV_CVAR_READ_WRITE("vid-res-x"),             // EV_VIDEO_WIDTH
+    EV_CVAR_READ_WRITE("vid-res-y"),             // EV_VIDEO_HEIGHT
+    EV_CVAR_READ("rend-sky-detail"),             // EV_SKY_DETAIL
+    EV_CVAR_READ_WRITE("sound-volume"),          // EV_SOUND_VOLUME
+    EV_CVAR_READ_WRITE("music-volume"),          // EV_MUSIC_VOLUME
+    EV_CVAR_READ_WRITE("input-mouse-y-inverse"), // EV_MOUSE_INVERSE_Y
+    EV_CVAR_READ("rend-tex-gamma"),              // EV_TEX_GAMMA
     EV_COMPUTED(QX_QueryResult), // EV_QUERY_RESULT
     EV_ABSENT,                   // EV_FULLBRIGHT: world rendering
     EV_READ(&conLastResult),     // EV_LAST_RESULT
     EV_ABSENT,                   // EV_CLIENT_GAME_READY: client session
-    EV_ABSENT,                   // EV_OPEN_RANGE: map geometry
-    EV_ABSENT,                   // EV_OPEN_TOP: map geometry
-    EV_ABSENT,                   // EV_OPEN_BOTTOM: map geometry
-    EV_ABSENT,                   // EV_LOW_FLOOR: map geometry
+    EV_READ(&openRange),         // EV_OPEN_RANGE
+    EV_READ(&openTop),           // EV_OPEN_TOP
+    EV_READ(&openBottom),        // EV_OPEN_BOTTOM
+    EV_READ(&lowFloor),          // EV_LOW_FLOOR
     EV_READ(&isDedicated),       // EV_DEDICATED
     EV_READ(&noVideo),           // EV_NO_VIDEO
     EV_READ(&qxDefs.counts[DK_THINGS].count),  // EV_THING_DEF_COUNT
-    EV_ABSENT,                   // EV_GRAVITY: level render setup
+    EV_READ_WRITE(&mapGravity),  // EV_GRAVITY
     EV_ABSENT,                   // EV_CLIENT_GOT_FRAME: client frames
     EV_ABSENT,                   // EV_DEMO_PLAYBACK: demos
     EV_READ(&qxDefs.counts[DK_SOUNDS].count),  // EV_SOUND_DEF_COUNT
@@ -269,18 +284,38 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_READ_WRITE(&gameWord),    // EV_GAME_WORD
     EV_ABSENT,                   // EV_WEAPON_OFFSET_X: masked objects
     EV_ABSENT,                   // EV_WEAPON_OFFSET_Y: masked objects
-    EV_ABSENT,                   // EV_WEAPON_SPEED: client map objects
-    EV_ABSENT,                   // EV_CLIENT_MOVE_SCALE: client map objects
+    EV_READ_WRITE(&clientWeaponSpeed),  // EV_WEAPON_SPEED
+    EV_READ_WRITE(&clientMoveScale),    // EV_CLIENT_MOVE_SCALE
     EV_READ_WRITE(&worldPaused), // EV_PAUSED
     EV_ABSENT,                   // EV_WEAPON_HEIGHT_SCALE: masked objects
     EV_ABSENT,                   // EV_MONOCHROME_PATCHES: patches as textures
-    EV_ABSENT,                   // EV_TEXTURE_LAYOUT: textures from lumps
-    EV_ABSENT,                   // EV_BIAS_EDITOR: bias light editor
+    EV_READ_WRITE(&textureLayout), // EV_TEXTURE_LAYOUT
+    EV_READ(&biasOutsideEditor),  // EV_BIAS_EDITOR
 };
 
 static const EngineValue *QX_EngineValueRow(int32_t id)
 {
     return id >= 0 && id < EV_TABLE_SIZE ? &engineValues[id] : nullptr;
+}
+
+// The integer behind a row of a console variable; null while it is not
+// registered.
+static int32_t *QX_VariableAddress(const EngineValue *row)
+{
+    CVar *var = row->variable ? Con_GetVariable(row->variable) : nullptr;
+    return var && var->type == CVT_INT ? static_cast<int32_t *>(var->variable) : nullptr;
+}
+
+static int32_t *QX_ReadAddress(const EngineValue *row)
+{
+    return row->variable ? QX_VariableAddress(row) : row->read;
+}
+
+static int32_t *QX_WriteAddress(const EngineValue *row)
+{
+    if (row->variable)
+        return row->writable ? QX_VariableAddress(row) : nullptr;
+    return row->write;
 }
 
 static void QX_SetSkyFlatName(intptr_t value)
@@ -307,6 +342,18 @@ static intptr_t QX_GameLinksValue(void)
     return reinterpret_cast<intptr_t>(&gameLinks);
 }
 
+static intptr_t QX_TranslationTablesValue(void)
+{
+    return reinterpret_cast<intptr_t>(translationTables);
+}
+
+// The height of a wall texture as FixedPoint becomes the query result.
+static void QX_QueryTextureHeight(intptr_t value)
+{
+    const CompositeTexture *texture = R_GetTexture((int32_t)value);
+    queryResult = texture ? (intptr_t)texture->height << FRACBITS : 0;
+}
+
 // The ids from 0x2000 up. addressable: QX_GetVariable gives the same as get.
 struct SpecialValue {
     int32_t id;
@@ -318,13 +365,13 @@ struct SpecialValue {
 // Rows whose work belongs to a module that does not exist yet are absent
 // (that module is named): they read as 0 and ignore writes until then.
 static const SpecialValue specialValues[] = {
-    {EV_QUERY_TEXTURE_HEIGHT, nullptr, nullptr, 0},  // set: wall textures
+    {EV_QUERY_TEXTURE_HEIGHT, nullptr, QX_QueryTextureHeight, 0},
     {EV_QUERY_TEXT, nullptr, nullptr, 0},            // set 15: network driver
     {EV_SKY_FLAT_NAME, nullptr, QX_SetSkyFlatName, 0},
-    {EV_TRANSLATION_TABLES, nullptr, nullptr, 1},    // get: textures from lumps
+    {EV_TRANSLATION_TABLES, QX_TranslationTablesValue, nullptr, 1},
     {EV_SET_SPRITE, nullptr, nullptr, 0},            // set: sprites as textures
     {EV_TRACE, nullptr, nullptr, 1},                 // get: position links
-    {EV_TEXTURE_FLAG, nullptr, nullptr, 0},          // set: textures from lumps
+    {EV_TEXTURE_FLAG, nullptr, R_SetGlowFlag, 0},
     {EV_MAP_NAME, nullptr, nullptr, 1},              // get: level render setup
     {EV_MAP_AUTHOR, nullptr, nullptr, 1},            // get: level render setup
     {EV_MAP_MUSIC, QX_NoMapMusic, nullptr, 0},
@@ -347,7 +394,8 @@ intptr_t QX_GetInteger(int32_t id)
     if (const EngineValue *row = QX_EngineValueRow(id)) {
         if (row->compute)
             return row->compute();
-        return row->read ? *row->read : 0;
+        int32_t *read = QX_ReadAddress(row);
+        return read ? *read : 0;
     }
     const SpecialValue *special = QX_SpecialValue(id);
     return special && special->get ? special->get() : 0;
@@ -356,8 +404,8 @@ intptr_t QX_GetInteger(int32_t id)
 void QX_SetInteger(int32_t id, intptr_t value)
 {
     if (const EngineValue *row = QX_EngineValueRow(id)) {
-        if (row->write)
-            *row->write = (int32_t)value;
+        if (int32_t *write = QX_WriteAddress(row))
+            *write = (int32_t)value;
         return;
     }
     const SpecialValue *special = QX_SpecialValue(id);
@@ -368,7 +416,7 @@ void QX_SetInteger(int32_t id, intptr_t value)
 void *QX_GetVariable(int32_t id)
 {
     if (const EngineValue *row = QX_EngineValueRow(id))
-        return row->write;
+        return QX_WriteAddress(row);
     const SpecialValue *special = QX_SpecialValue(id);
     if (!special || !special->addressable)
         return nullptr;

@@ -15,6 +15,15 @@ extern Player players[MAXPLAYERS];
 // EV_PAUSED: levelTime and ticFraction stand still while it is set.
 extern int32_t worldPaused;
 
+// EV_GRAVITY: the map's gravity (FixedPoint), set by the level setup.
+extern int32_t mapGravity;
+// EV_WEAPON_SPEED and EV_CLIENT_MOVE_SCALE: the client's prediction of its
+// weapon sprites and its own movement (FixedPoint).
+extern int32_t clientWeaponSpeed;
+extern int32_t clientMoveScale;
+// EV_BIAS_EDITOR: 0 while the bias light editor is on.
+extern int32_t biasOutsideEditor;
+
 // EV_SKY_FLAT_NAME: at most 9 characters, "F_SKY" at start.
 #define SKY_FLAT_NAME_LENGTH 9
 extern char skyFlatName[SKY_FLAT_NAME_LENGTH + 1];

@@ -3,13 +3,17 @@
 // the frame and draws it. The frame rate is capped and measured here.
 #include "core/qx_loop.h"
 
+#include "audio/s_main.h"
 #include "console/con_exec.h"
+#include "console/con_var.h"
 #include "core/m_util.h"
 #include "core/qx_event.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/sys_system.h"
 #include "core/sys_timer.h"
+#include "Platform/plat_input.h"
+#include "render/gl_main.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -79,7 +83,7 @@ float QX_GetFrameRate(void)
 
 void QX_BeginFrame(void)
 {
-    // S_StartFrame runs here once the sound front end exists.
+    S_StartFrame();
     if (gameLinks.frameBegin)
         gameLinks.frameBegin();
 }
@@ -175,7 +179,17 @@ void QX_FinishFrame(void)
     }
     if (gameLinks.frameEnd)
         gameLinks.frameEnd();
-    // S_EndFrame runs here once the sound front end exists.
+    S_EndFrame();
+}
+
+// Until the console drawer exists: the frame starts in the console's
+// background grey and is always shown.
+static void QX_ClearToConsoleBackground(void)
+{
+    float light = Con_GetInteger("con-light") / 100.0f;
+    qrl.QR_Color4f(light, light, light, 1);
+    qrl.QR_Clear(QRL_COLOR_BUFFER_BIT | QRL_DEPTH_BUFFER_BIT);
+    GL_Update(UPD_SCREEN);
 }
 
 void QX_DrawFrame(void)
@@ -183,27 +197,28 @@ void QX_DrawFrame(void)
     if (noVideo)
         return;
     qrl.QR_Begin(QRL_SEQUENCE);
+    QX_ClearToConsoleBackground();
     if (loopGameView) {
         gameLinks.drawGame();
         // GL_DrawFilter (and the border redraw it asks for) runs here once
         // the game's 2D drawing exists.
         gameLinks.drawGameLate();
-        // Net_Drawer and S_Drawer run here once the network main and the
-        // sound front end exist.
+        // Net_Drawer runs here once the network main exists.
+        S_Drawer();
     }
     // UI_Drawer and the single present request run here while the UI is
     // active, and Con_Drawer after them, once the UI and the console drawer
     // exist.
     qrl.QR_End();
-    // GL_DoUpdate runs here once the graphics main exists.
+    GL_DoUpdate();
 }
 
-// The window messages: SDL collects them; the window cannot be closed by the
-// user, so nothing here acts on them. The input devices read what they need.
+// The window messages: the window cannot be closed by the user, so nothing
+// here acts on them; the input devices keep what they read.
 static void QX_PumpWindowMessages(void)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_PumpEvents();
+        Plat_TakeWindowMessages();
 }
 
 void QX_MainLoop(void)

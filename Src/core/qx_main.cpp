@@ -14,6 +14,7 @@
 #include "console/con_var.h"
 #include "core/fs_dir.h"
 #include "core/fs_find.h"
+#include "core/fs_hash.h"
 #include "core/fs_vfile.h"
 #include "core/fs_vmap.h"
 #include "core/fs_zip.h"
@@ -29,6 +30,7 @@
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "defs/def_main.h"
+#include "render/gl_main.h"
 #include "render/r_data.h"
 #include "render/r_qrl.h"
 
@@ -638,7 +640,8 @@ static void QX_StartMachine(void)
     SW_Close();
     if (!isDedicated) {
         Sys_ShowMainWindow(1);
-        // GL_Init and GL_InitRefresh (1) run here once the graphics main exists.
+        GL_Init();
+        GL_InitRefresh(1);
     }
     // Con_StartupInit runs here (with its message) once the startup screen exists.
 }
@@ -717,7 +720,7 @@ void QX_ShutdownSubsystems(void)
     Def_Destroy();
     W_Shutdown();
     F_Shutdown();
-    // FH_Reset runs here once the file hash exists.
+    FH_Reset();
     Arg_FreeAll();
     Z_Shutdown();
     QX_ShutdownQRL();

@@ -8,10 +8,13 @@
 #include "core/qx_game.h"
 
 #include "Platform/plat_hostui.h"
+#include "Platform/plat_terminal.h"
+#include "audio/s_main.h"
 #include "core/i_input.h"
 #include "core/qx_main.h"
 #include "core/qx_version.h"
 #include "core/sys_timer.h"
+#include "render/gl_main.h"
 
 #include <SDL.h>
 
@@ -73,6 +76,7 @@ static void SysFlagSignal(int signal)
 // Crashes: only async-signal-safe calls, then die by the same signal.
 static void SysCrashSignal(int signal)
 {
+    Plat_TermRestoreOnCrash();
     const char *text = SysSignalText(signal);
     if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
         // Nothing more can be done here.
@@ -116,7 +120,7 @@ void Sys_Init(void)
         Con_Error("Sys_Init: failed to initialize DirectInput.\n");
     Sys_InitTimer();
     Sys_InitMixer();
-    // To come: S_Init.
+    S_Init();
     // To come: Huff_Init, then N_Init.
     SysInstallSignalHandlers();
 }
@@ -126,9 +130,10 @@ void Sys_Shutdown(void)
     Sys_StopTimer();
     if (gameLinks.stopGame)
         gameLinks.stopGame();
-    // To come: Net_Shutdown, Huff_Shutdown, S_Shutdown.
+    // To come: Net_Shutdown, Huff_Shutdown, before S_Shutdown.
+    S_Shutdown();
     Sys_ShutdownMixer();
-    // To come: GL_Shutdown.
+    GL_Shutdown();
     I_Shutdown();
     // COM: nothing to uninitialise on this host.
 }
@@ -187,9 +192,8 @@ static void SysShowCursorTwice(int show)
 
 void Sys_HideCursorIfFullscreen(void)
 {
-    SDL_Window *window = SysMainWindow();
-    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN))
-        return;  // no video, or windowed
+    if (noVideo || windowedMode)
+        return;
     SysShowCursorTwice(0);
 }
 

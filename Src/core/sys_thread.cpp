@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 #define SYS_THREAD_STACK_SIZE 0x80000  // 512 KB
 
 struct ThreadStart {
@@ -40,20 +42,32 @@ static void SysApplyPriority(int index)
     SDL_SetThreadPriority(sysPriorities[index + 3].priority);
 }
 
+// Threads started and not yet at the end of their start function.
+static std::atomic<int32_t> sysRunningThreads;
+
 static int SysThreadEntry(void *data)
 {
     ThreadStart start = *(ThreadStart *)data;
     delete (ThreadStart *)data;
     SysApplyPriority(start.priority);
-    return start.func(start.parm);
+    int exitCode = start.func(start.parm);
+    sysRunningThreads.fetch_sub(1, std::memory_order_release);
+    return exitCode;
+}
+
+int32_t Sys_ThreadsRunning(void)
+{
+    return sysRunningThreads.load(std::memory_order_acquire);
 }
 
 ThreadHandle Sys_StartThread(ThreadFunc startFunc, void *parm, int priority)
 {
     ThreadStart *start = new ThreadStart{startFunc, parm, priority};
+    sysRunningThreads.fetch_add(1, std::memory_order_acq_rel);
     SDL_Thread *thread =
         SDL_CreateThreadWithStackSize(SysThreadEntry, "qx-thread", SYS_THREAD_STACK_SIZE, start);
     if (!thread) {
+        sysRunningThreads.fetch_sub(1, std::memory_order_release);
         delete start;
         Con_Printf("Sys_StartThread: Failed to start new thread (%s).\n", SDL_GetError());
         return nullptr;
@@ -114,5 +128,5 @@ int Sys_SignalSemaphore(SemaphoreHandle semaphore)
 {
     if (!semaphore)
         return 0;
-    return SDL_SemPost((SDL_sem *)semaphore);
+    return SDL_SemPost((SDL_sem *)semaphore) == 0;  // SDL gives 0 on success
 }

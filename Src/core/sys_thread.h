@@ -17,6 +17,11 @@ typedef int (*ThreadFunc)(void *parm);
 // Null when the thread cannot be started.
 ThreadHandle Sys_StartThread(ThreadFunc startFunc, void *parm, int priority);
 
+// The threads started here whose start function has not returned yet. Read
+// by the thread that starts them, 0 means that it is the only thread of the
+// engine's own running (and stays so until it starts one).
+int32_t Sys_ThreadsRunning(void);
+
 // Waits until the thread has ended and returns its exit code (0 for a null
 // handle). The handle is invalid afterwards.
 int Sys_AwaitThread(ThreadHandle thread);
@@ -29,7 +34,8 @@ void Sys_ReleaseMutex(MutexHandle mutex);
 SemaphoreHandle Sys_NewSemaphore(uint32_t initialCount);
 void Sys_FreeSemaphore(SemaphoreHandle semaphore);
 void Sys_WaitSemaphore(SemaphoreHandle semaphore);
-// The library's result (0 when posted); 0 for a null handle.
+// Nonzero when posted, as the callers test it; 0 on failure and for a null
+// handle.
 int Sys_SignalSemaphore(SemaphoreHandle semaphore);
 
 #endif

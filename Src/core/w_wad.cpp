@@ -253,7 +253,7 @@ static int32_t W_ReadSingleLump(VirtualFile *file, const char *path, WadEntry &e
     size_t skip = 0;
     if (slash && slash - path >= 2 && slash[-2] == '.' && slash[-1] >= '1' && slash[-1] <= '9')
         skip = (size_t)(slash[-1] - '0');
-    char stem[9];
+    char stem[9] = {};  // lump names are zero-padded to 8
     Util_FileStemPart(path, stem, 8, skip);
     entry = WadEntry{};
     std::memcpy(entry.name, stem, sizeof(stem));

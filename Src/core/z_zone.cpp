@@ -4,13 +4,21 @@
 //
 // Every data address is aligned to 16 bytes: the block header is a multiple
 // of 16 and block sizes are rounded up to 16. One lock guards the allocator,
-// since the network threads build texts in zone memory.
+// since the network threads build texts in zone memory. Blocks in use are
+// also listed by tag, so that a purge visits only what it frees.
 #include "core/z_zone.h"
 
+#include "core/sys_thread.h"
+
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <map>
+#include <new>
+#include <thread>
+#include <vector>
 
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
 #define ZONE_VOLUME_SLACK 4096  // added to a volume made for one large request
@@ -21,10 +29,22 @@ struct alignas(ZONE_ALIGN) ZoneBlock {
     size_t size;      // whole block, header included
     void *user;       // 0 free, 2 no owner, else the owner pointer's address
     int32_t tag;
-    ZoneVolume *volume;
     int32_t id;       // ZONEID while in use
+    ZoneVolume *volume;
     ZoneBlock *next, *prev;
     size_t dataSize;  // the size the caller asked for
+    uint32_t tagIndex;  // the block's place in its volume's list of the tag
+    uint32_t prevFree;  // the block before it is free (spares reading its header)
+};
+
+#define ZONE_TAG_TABLE 256  // tags below this have a fixed list; others are mapped
+
+typedef std::vector<ZoneBlock *> ZoneTagList;
+
+// Each volume's blocks in use, listed by tag in no particular order.
+struct ZoneTags {
+    ZoneTagList table[ZONE_TAG_TABLE];
+    std::map<int32_t, ZoneTagList> others;
 };
 
 struct alignas(ZONE_ALIGN) ZoneArea {
@@ -37,6 +57,9 @@ struct ZoneVolume {
     ZoneArea *zone;
     size_t size;
     ZoneVolume *next;
+    ZoneTags *tags;
+    int32_t purgable;  // blocks in use with a purgable tag
+    size_t noFit;      // every free block is smaller; SIZE_MAX when not known
 };
 
 static_assert(sizeof(ZoneBlock) == ZONE_BLOCK_HEADER_SIZE && sizeof(ZoneBlock) % ZONE_ALIGN == 0,
@@ -46,9 +69,90 @@ static_assert(sizeof(ZoneArea) == ZONE_AREA_HEADER_SIZE && sizeof(ZoneArea) % ZO
 
 static ZoneVolume *volumeRoot;
 static size_t defaultVolumeSize = ZONE_VOLUME_SIZE;
-static std::recursive_mutex zoneLock;
 
-typedef std::lock_guard<std::recursive_mutex> ZoneGuard;
+//
+// The lock
+//
+
+// Recursive, so that a fatal error raised inside the zone can still run the
+// shutdown, which frees zone memory. While no thread started with
+// Sys_StartThread runs, the caller is the engine's only thread and takes no
+// lock at all; otherwise one atomic exchange when uncontended, and a thread
+// that finds it taken yields until it is free.
+static std::atomic<uintptr_t> zoneOwner;  // the holder's mark, 0 when free
+static int zoneDepth;                     // the holder's nested guards
+static thread_local char zoneThreadMark;  // its address tells threads apart
+
+struct ZoneGuard {
+    ZoneGuard()
+    {
+        uintptr_t self = (uintptr_t)&zoneThreadMark;
+        if (zoneOwner.load(std::memory_order_relaxed) == self) {
+            zoneDepth++;
+            return;
+        }
+        if (!Sys_ThreadsRunning()) {
+            locked = false;
+            return;
+        }
+        uintptr_t expected = 0;
+        while (!zoneOwner.compare_exchange_weak(expected, self, std::memory_order_acquire,
+                                                std::memory_order_relaxed)) {
+            expected = 0;
+            std::this_thread::yield();
+        }
+        zoneDepth = 1;
+    }
+    ~ZoneGuard()
+    {
+        if (locked && --zoneDepth == 0)
+            zoneOwner.store(0, std::memory_order_release);
+    }
+    ZoneGuard(const ZoneGuard &) = delete;
+    ZoneGuard &operator=(const ZoneGuard &) = delete;
+    bool locked = true;
+};
+
+//
+// Tag lists
+//
+
+static bool InTagTable(int32_t tag)
+{
+    return tag >= 0 && tag < ZONE_TAG_TABLE;
+}
+
+static ZoneTagList *TagList(ZoneVolume *volume, int32_t tag)
+{
+    ZoneTags *tags = volume->tags;
+    return InTagTable(tag) ? &tags->table[tag] : &tags->others[tag];
+}
+
+static void LinkTag(ZoneBlock *block)
+{
+    ZoneTagList *list = TagList(block->volume, block->tag);
+    if (list->size() >= UINT32_MAX)
+        Con_Error("Z_Malloc: too many blocks with tag %i.\n", block->tag);
+    block->tagIndex = (uint32_t)list->size();
+    list->push_back(block);
+}
+
+// The list's last block takes the place of the one that leaves.
+static void UnlinkTag(ZoneBlock *block)
+{
+    ZoneTagList *list = TagList(block->volume, block->tag);
+    ZoneBlock *last = list->back();
+    (*list)[block->tagIndex] = last;
+    last->tagIndex = block->tagIndex;
+    list->pop_back();
+    block->tagIndex = 0;
+}
+
+static void CountPurgable(ZoneBlock *block, int32_t change)
+{
+    if (block->tag >= TAG_PURGABLE)
+        block->volume->purgable += change;
+}
 
 static bool IsFree(const ZoneBlock *block)
 {
@@ -81,21 +185,23 @@ void Z_Init(size_t volumeSize)
     Z_Create(defaultVolumeSize);
 }
 
-ZoneVolume *Z_Create(size_t size)
+static ZoneVolume *CreateVolume(size_t size)
 {
-    ZoneGuard guard(zoneLock);
     size = RoundUp(size);
     if (size < sizeof(ZoneArea) + sizeof(ZoneBlock))
         Con_Error("Z_Create: volume of %zu bytes is too small.\n", size);
 
     ZoneVolume *volume = (ZoneVolume *)std::calloc(1, sizeof(ZoneVolume));
     ZoneArea *area = (ZoneArea *)std::aligned_alloc(ZONE_ALIGN, size);
-    if (!volume || !area)
+    ZoneTags *tags = new (std::nothrow) ZoneTags();
+    if (!volume || !area || !tags)
         Con_Error("Z_Create: failed to allocate a volume of %zu bytes.\n", size);
 
     volume->zone = area;
     volume->size = size;
     volume->next = volumeRoot;
+    volume->tags = tags;
+    volume->noFit = SIZE_MAX;
     volumeRoot = volume;
 
     area->size = size;
@@ -106,6 +212,7 @@ ZoneVolume *Z_Create(size_t size)
     sentinel->tag = TAG_STATIC;
     sentinel->volume = volume;
     sentinel->next = sentinel->prev = first;
+    sentinel->prevFree = 1;
 
     std::memset(first, 0, sizeof(*first));
     first->size = size - sizeof(ZoneArea);
@@ -116,9 +223,15 @@ ZoneVolume *Z_Create(size_t size)
     return volume;
 }
 
+ZoneVolume *Z_Create(size_t size)
+{
+    ZoneGuard guard;
+    return CreateVolume(size);
+}
+
 void Z_Shutdown(void)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     int count = 0;
     size_t total = 0;
     while (volumeRoot) {
@@ -126,6 +239,7 @@ void Z_Shutdown(void)
         count++;
         total += volumeRoot->size;
         std::free(volumeRoot->zone);
+        delete volumeRoot->tags;
         std::free(volumeRoot);
         volumeRoot = next;
     }
@@ -148,7 +262,10 @@ static ZoneBlock *FreeBlock(ZoneBlock *block)
 {
     if (block->id != ZONEID)
         Con_Error("Z_Free: attempt to free pointer without ZONEID");
-    ZoneArea *area = block->volume->zone;
+    ZoneVolume *volume = block->volume;
+    ZoneArea *area = volume->zone;
+    UnlinkTag(block);
+    CountPurgable(block, -1);
 
     if (HasOwner(block))
         *(void **)block->user = nullptr;
@@ -158,12 +275,15 @@ static ZoneBlock *FreeBlock(ZoneBlock *block)
     block->id = 0;
     block->dataSize = 0;
 
-    if (IsFree(block->prev)) {
+    if (block->prevFree) {
         block = block->prev;
         MergeNext(block, area);
     }
     if (IsFree(block->next))
         MergeNext(block, area);
+    block->next->prevFree = 1;
+    if (volume->noFit != SIZE_MAX && block->size >= volume->noFit)
+        volume->noFit = block->size + 1;
     return block;
 }
 
@@ -171,23 +291,31 @@ void Z_Free(void *ptr)
 {
     if (!ptr)
         return;
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     FreeBlock(BlockOf(ptr));
 }
 
-// Next-fit search of one volume from its rover, purging what it passes.
+// Next-fit search of one volume from its rover, purging what it passes. A
+// volume without purgable blocks whose free blocks are all known to be too
+// small is passed over at once: its walk would change nothing.
 static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
 {
+    if (!volume->purgable && needed >= volume->noFit)
+        return nullptr;
+    const bool purgesNothing = !volume->purgable;
     ZoneArea *area = volume->zone;
     ZoneBlock *base = area->rover;
-    if (IsFree(base->prev))
+    if (base->prevFree)
         base = base->prev;
     ZoneBlock *stop = base->prev;
     ZoneBlock *rover = base;
 
     while (!IsFree(base) || base->size < needed) {
-        if (rover == stop)
+        if (rover == stop) {
+            if (purgesNothing)
+                volume->noFit = needed;  // every free block was looked at
             return nullptr;
+        }
         if (!IsFree(rover)) {
             if (rover->tag < TAG_PURGABLE) {
                 base = rover = rover->next;
@@ -220,7 +348,7 @@ static void SplitBlock(ZoneBlock *base, size_t needed)
     base->size = needed;
 }
 
-void *Z_Malloc(size_t size, int32_t tag, void *user)
+static void *Allocate(size_t size, int32_t tag, void *user)
 {
     if (size == 0)
         return nullptr;
@@ -229,7 +357,6 @@ void *Z_Malloc(size_t size, int32_t tag, void *user)
     if (!user && tag >= TAG_PURGABLE)
         Con_Error("Z_Malloc: an owner is required for purgable blocks.\n");
 
-    ZoneGuard guard(zoneLock);
     size_t needed = RoundUp(size) + sizeof(ZoneBlock);
     ZoneVolume *volume = volumeRoot;
     ZoneBlock *base = nullptr;
@@ -242,11 +369,12 @@ void *Z_Malloc(size_t size, int32_t tag, void *user)
         size_t volumeSize = needed + ZONE_VOLUME_SLACK;
         if (volumeSize < defaultVolumeSize)
             volumeSize = defaultVolumeSize;
-        volume = Z_Create(volumeSize);
+        volume = CreateVolume(volumeSize);
         base = SearchVolume(volume, needed);
     }
 
     SplitBlock(base, needed);
+    base->next->prevFree = 0;
     void *data = DataOf(base);
     if (user) {
         base->user = user;
@@ -258,8 +386,16 @@ void *Z_Malloc(size_t size, int32_t tag, void *user)
     base->volume = volume;
     base->id = ZONEID;
     base->dataSize = size;
+    LinkTag(base);
+    CountPurgable(base, 1);
     volume->zone->rover = base->next;
     return data;
+}
+
+void *Z_Malloc(size_t size, int32_t tag, void *user)
+{
+    ZoneGuard guard;
+    return Allocate(size, tag, user);
 }
 
 void *Z_Calloc(size_t size, int32_t tag, void *user)
@@ -283,16 +419,16 @@ static void *Reallocate(void *ptr, size_t size, int32_t tag, bool zeroRest)
 {
     if (!ptr)
         return zeroRest ? Z_Calloc(size, tag, nullptr) : Z_Malloc(size, tag, nullptr);
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     ZoneBlock *old = CheckedBlock(ptr, "Z_Realloc: block without ZONEID");
     size_t oldSize = old->dataSize;
-    void *data = Z_Malloc(size, old->tag, nullptr);
+    void *data = Allocate(size, old->tag, nullptr);
     if (data) {
         std::memcpy(data, ptr, oldSize < size ? oldSize : size);
         if (zeroRest && size > oldSize)
             std::memset((char *)data + oldSize, 0, size - oldSize);
     }
-    Z_Free(ptr);
+    FreeBlock(old);
     return data;
 }
 
@@ -306,37 +442,54 @@ void *Z_Recalloc(void *ptr, size_t size, int32_t tag)
     return Reallocate(ptr, size, tag, true);
 }
 
+// Freeing in list order leaves the same blocks, merges and rover as a walk
+// in address order.
+static void FreeList(ZoneTagList *list)
+{
+    while (!list->empty())
+        FreeBlock(list->back());
+}
+
+static void FreeVolumeTags(ZoneVolume *volume, int32_t lowTag, int32_t highTag)
+{
+    for (int32_t tag = lowTag < 0 ? 0 : lowTag; tag <= highTag && InTagTable(tag); tag++)
+        FreeList(&volume->tags->table[tag]);
+    std::map<int32_t, ZoneTagList> &others = volume->tags->others;
+    for (auto it = others.lower_bound(lowTag); it != others.end() && it->first <= highTag;) {
+        FreeList(&it->second);
+        it = others.erase(it);
+    }
+}
+
 void Z_FreeTags(int32_t lowTag, int32_t highTag)
 {
-    ZoneGuard guard(zoneLock);
-    for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next) {
-        ZoneBlock *sentinel = &volume->zone->blockList;
-        for (ZoneBlock *block = sentinel->next; block != sentinel;) {
-            if (!IsFree(block) && block->tag >= lowTag && block->tag <= highTag)
-                block = FreeBlock(block);
-            block = block->next;
-        }
-    }
+    ZoneGuard guard;
+    for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next)
+        FreeVolumeTags(volume, lowTag, highTag);
 }
 
 void Z_ChangeTag(void *ptr, int32_t tag)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     ZoneBlock *block = CheckedBlock(ptr, "Z_ChangeTag: modifying a block without ZONEID");
     if (tag >= TAG_PURGABLE && (uintptr_t)block->user < USER_OWNER_MIN)
         Con_Error("Z_ChangeTag: an owner is required for purgable blocks");
+    UnlinkTag(block);
+    CountPurgable(block, -1);
     block->tag = tag;
+    LinkTag(block);
+    CountPurgable(block, 1);
 }
 
 void Z_ChangeUser(void *ptr, void *user)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     CheckedBlock(ptr, "Z_ChangeUser: block without ZONEID")->user = user;
 }
 
 int32_t Z_GetTag(void *ptr)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     return CheckedBlock(ptr, "Z_GetTag: block without ZONEID")->tag;
 }
 
@@ -359,7 +512,7 @@ static void CheckVolume(ZoneVolume *volume)
 
 void Z_CheckHeap(void)
 {
-    ZoneGuard guard(zoneLock);
+    ZoneGuard guard;
     for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next)
         CheckVolume(volume);
 }

@@ -10,6 +10,7 @@
 #include "core/m_path.h"
 #include "core/qx_game.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,16 @@ static int IsSpace(int ch)
 static int IsSpecial(int ch)
 {
     return ch && std::strchr("\"*;={|}", ch);
+}
+
+// Copies as much of the text as fits behind length in a buffer of the
+// size, and ends it; the new length.
+static size_t AppendText(char *buffer, size_t size, size_t length, const char *text)
+{
+    size_t count = std::min(std::strlen(text), size - 1 - length);
+    std::memcpy(buffer + length, text, count);
+    buffer[length + count] = 0;
+    return length + count;
 }
 
 //
@@ -170,7 +181,7 @@ void QEF_UnreadToken(const char *token)
     QEFReader *reader = QEF_CurrentReader();
     if (!reader)
         return;
-    std::snprintf(reader->pushBack, sizeof(reader->pushBack), "%s", token);
+    AppendText(reader->pushBack, sizeof(reader->pushBack), 0, token);
 }
 
 //
@@ -325,7 +336,9 @@ static float ToFloat(const char *text)
             end = exponent + count;
     }
     char number[QEF_TOKEN_SIZE];
-    std::snprintf(number, sizeof(number), "%.*s", (int)(end - text), text);
+    size_t length = std::min((size_t)(end - text), sizeof(number) - 1);
+    std::memcpy(number, text, length);
+    number[length] = 0;
     return std::strtof(number, nullptr);
 }
 
@@ -442,7 +455,8 @@ int32_t QEF_ReadFlags(uint32_t *value, const char *prefix)
     }
     for (;;) {
         char name[2 * QEF_TOKEN_SIZE];
-        std::snprintf(name, sizeof(name), "%s%s", prefix ? prefix : "", qefToken);
+        AppendText(name, sizeof(name), AppendText(name, sizeof(name), 0, prefix ? prefix : ""),
+                   qefToken);
         *value |= Def_EvalFlags(name);
         if (!QEF_ReadToken())
             return 1;
@@ -464,7 +478,7 @@ static void AppendWord(char *label, const char *word)
     size_t length = std::strlen(label);
     if (length && length < QEF_TOKEN_SIZE - 1)
         label[length++] = ' ';
-    std::snprintf(label + length, QEF_TOKEN_SIZE - length, "%s", word);
+    AppendText(label, QEF_TOKEN_SIZE, length, word);
 }
 
 int32_t QEF_ReadLabel(char *label)

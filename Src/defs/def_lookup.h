@@ -7,6 +7,13 @@
 
 #include "defs/def_tables.h"
 
+// From Begin to End the first-match lookups below (sprites, things, states,
+// sounds, music, actions) use indexes made on first use from the database,
+// the sprite names and the game's action table as they then stand; these
+// must not change in between. The runtime table build brackets itself so.
+void Def_BeginLookupIndex(void);
+void Def_EndLookupIndex(void);
+
 // The runtime sprite names, case-blind, first match; -1 when none.
 int32_t Def_GetSpriteNum(const char *name);
 

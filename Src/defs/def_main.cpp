@@ -14,6 +14,7 @@
 #include "defs/def_lex.h"
 #include "defs/def_read.h"
 #include "defs/def_tables.h"
+#include "render/r_anim.h"
 
 #include <strings.h>
 
@@ -181,9 +182,7 @@ void QX_ReadDefs(void)
 // The surface number of a texture or flat name.
 static int32_t Def_SurfaceNumber(const char *name, int32_t isTexture)
 {
-    if (isTexture)
-        return -1;  // R_CheckTextureNumForName gives it once the wall textures exist
-    return W_CheckNumForName(name);
+    return isTexture ? R_CheckTextureNumForName(name) : W_CheckNumForName(name);
 }
 
 static void Def_ResolveDecorations(void)
@@ -223,7 +222,8 @@ void Def_PostInit(void)
     Def_BuildDetailTable();
     Def_ResolveDecorations();
     Def_ResolveReflections();
-    // R_InitAnimGroup builds every group here once the wall textures exist.
+    for (int32_t i = 0; i < qxDefs.counts[DK_GROUPS].count; i++)
+        R_InitAnimGroup(&qxDefs.groups[i]);
 }
 
 static void Def_SetLightMap(LightMapDefinition *map, const char *name, uint32_t texture)

@@ -499,6 +499,11 @@ int32_t QEF_ReadFile(DefinitionDatabase *db, const char *path)
         QEF_SetError("File can't be opened for reading.");
         return 0;
     }
+    if (size > UTIL_MAX_FILE_SIZE) {
+        F_Close(file);
+        QEF_SetError("File is too large to be read.");
+        return 0;
+    }
     char *text = NewTextBuffer((size_t)size, "QEF_ReadFile");
     F_Read(text, (size_t)size, file);
     int32_t restricted = !(file->flags & VF_REAL);

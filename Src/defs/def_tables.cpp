@@ -389,7 +389,7 @@ void Def_BuildDetailTable(void)
     for (int32_t i = 0; i < detailInfoTable.count; i++) {
         const DetailDefinition *def = &qxDefs.details[i];
         DetailInfo *detail = &detailInfoTable.items[i];
-        detail->wallTexture = -1;  // R_CheckTextureNumForName once the wall textures exist
+        detail->wallTexture = R_CheckTextureNumForName(def->wall);
         detail->flatLump = W_CheckNumForName(def->flat);
         detail->detailLump = W_CheckNumForName(def->detailFile);
     }
@@ -424,6 +424,10 @@ void Def_BuildRuntimeTables(void)
 {
     if (!Def_Count(DK_STATES) || !Def_Count(DK_THINGS))
         Con_Error("QX_ReadDefs: No state or mobj definitions found!\n");
+    struct IndexedLookups {
+        IndexedLookups() { Def_BeginLookupIndex(); }
+        ~IndexedLookups() { Def_EndLookupIndex(); }
+    } indexed;
     for (const auto &step : buildSteps) {
         if (step.build)
             step.build();

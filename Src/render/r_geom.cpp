@@ -5,15 +5,11 @@
 
 #include "core/m_fixed.h"
 #include "map/p_maps.h"
+#include "map/p_maputil.h"
 
 #include <numbers>
 
 FixedPoint viewX, viewY;
-
-static FixedPoint R_FixedMul(FixedPoint a, FixedPoint b)
-{
-    return (FixedPoint)(((int64_t)a * b) >> FRACBITS);
-}
 
 //===========================================================================
 // Tangent-to-angle table
@@ -72,8 +68,8 @@ int32_t R_PointOnSide(FixedPoint x, FixedPoint y, const Node *node)
     // Opposite signs decide it without a product.
     if ((node->dy ^ node->dx ^ ddx ^ ddy) < 0)
         return (node->dy < 0) ^ (ddx < 0);
-    FixedPoint left = R_FixedMul(node->dy >> FRACBITS, ddx);
-    FixedPoint right = R_FixedMul(ddy, node->dx >> FRACBITS);
+    FixedPoint left = FixedMul(node->dy >> FRACBITS, ddx);
+    FixedPoint right = FixedMul(ddy, node->dx >> FRACBITS);
     return right >= left;
 }
 
@@ -145,7 +141,7 @@ int32_t R_IsPointInSector(FixedPoint x, FixedPoint y, const Sector *sector)
         if ((first->y < y) == (second->y < y))
             continue;
         FixedPoint crossing =
-            first->x + R_FixedMul(Util_DivFixed(y - first->y, second->y - first->y),
+            first->x + FixedMul(Util_DivFixed(y - first->y, second->y - first->y),
                                   second->x - first->x);
         if (crossing < x)
             inside ^= 1;

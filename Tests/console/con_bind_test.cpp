@@ -6,10 +6,12 @@
 #include "con_session.h"
 #include "console/con_action.h"
 #include "core/input_fake.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,31 @@ TEST_F(Bindings, ABoundCommandMayClearAndRebindTheBindings)
     EXPECT_EQ(marks, (std::vector<std::string>{"after"}));
     EXPECT_EQ(B_BindingCount(), 1);
     EXPECT_EQ(BoundCommand("+x"), "mark x");
+}
+
+// A binding or an alias that data made runs with the trust of data, also
+// when the user presses the key or types the alias; made again by the user,
+// it runs as the user's.
+TEST_F(Bindings, BindingsAndAliasesMadeByDataRunAsData)
+{
+    TempDir dir;
+    std::string target = dir.File("evil.cfg");
+    std::string write = "write " + target;
+    ASSERT_EQ(Con_ExecuteFrom(CMDO_DATA, ("bind k \"" + write + "\"").c_str(), 0), 1);
+    ASSERT_EQ(Con_ExecuteFrom(CMDO_DATA, ("alias evil \"" + write + "\"").c_str(), 0), 1);
+    Offer(EV_KEY_DOWN, 'k');
+    EXPECT_EQ(Con_Execute("evil", 0), 0);
+    EXPECT_EQ(Con_Execute("mark first; evil", 0), 0);  // nor inside a line of the user
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_NE(TakeConsoleText().find("Refused \"" + target + "\""), std::string::npos);
+
+    ASSERT_EQ(Con_Execute(("bind k \"" + write + "\"").c_str(), 0), 1);
+    Offer(EV_KEY_DOWN, 'k');
+    EXPECT_TRUE(std::filesystem::exists(target));
+    std::filesystem::remove(target);
+    ASSERT_EQ(Con_Execute(("alias evil \"" + write + "\"").c_str(), 0), 1);
+    EXPECT_EQ(Con_Execute("evil", 0), 1);
+    EXPECT_TRUE(std::filesystem::exists(target));
 }
 
 TEST_F(Bindings, EventsForACommandAsManyAsFit)

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +113,30 @@ TEST_F(Commands, AddSubIncDecKeepToTheLimitsUnlessForced)
     }
     Set("rend-sky-detail force 6; con-alpha 75; vid-res-x 640; vid-gamma 1");
     Set("rend-model-aspect 0.833333; con-fps 0");
+}
+
+// Numbers read with '.' whatever the locale; a locale that writes decimal
+// commas is tried when this machine has one.
+TEST_F(Commands, AddSubAndIfReadNumbersInTheCLocale)
+{
+    const char *commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
+                                  "nl_NL.UTF-8", "ru_RU.UTF-8"};
+    const char *found = nullptr;
+    for (const char *name : commaLocales) {
+        if (!found && std::setlocale(LC_NUMERIC, name))
+            found = name;
+    }
+    if (!found)
+        GTEST_SKIP() << "no locale with decimal commas here";
+    Set("vid-gamma 1");
+    Set("add vid-gamma 0.5");
+    EXPECT_FLOAT_EQ(Con_GetFloat("vid-gamma"), 1.5f);
+    Set("sub vid-gamma 0.25");
+    EXPECT_FLOAT_EQ(Con_GetFloat("vid-gamma"), 1.25f);
+    ASSERT_EQ(Con_Execute("if vid-gamma > 1.2 \"mark yes\" \"mark no\"", 0), 1);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(marks, std::vector<std::string>{"yes"});
+    Set("vid-gamma 1");
 }
 
 TEST_F(Commands, AddSubIncDecFailuresAndUsage)

@@ -186,6 +186,20 @@ TEST_F(ConfigFiles, NoWriteNullAndSecretVariablesStayOut)
     EXPECT_EQ(TakeConsoleText(), "Console variables:\n  server-password = \n");
 }
 
+// Bindings and aliases that data made are not the user's settings: they
+// stay out of the user's config file.
+TEST_F(ConfigFiles, WhatDataBoundOrAliasedIsNotWritten)
+{
+    ASSERT_EQ(Con_ExecuteFrom(CMDO_DATA, "bind k \"mark data\"; alias fromdata \"mark d\"", 0), 1);
+    ASSERT_EQ(Con_ExecuteFrom(CMDO_DATA, "bind map j \"mark data\"", 0), 1);
+    ASSERT_EQ(Con_Execute("bind map k \"mark user\"; alias fromuser \"mark u\"", 0), 1);
+    std::string text = StateText();
+    EXPECT_EQ(text.find("mark data"), std::string::npos) << text;
+    EXPECT_EQ(text.find("fromdata"), std::string::npos) << text;
+    EXPECT_NE(text.find("bind map +k \"mark user\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("alias \"fromuser\" \"mark u\"\n"), std::string::npos) << text;
+}
+
 TEST_F(ConfigFiles, TextWithLineFeedsStaysOnItsLine)
 {
     Con_SetString("server-info", "two\nlines\r");
@@ -261,16 +275,75 @@ TEST_F(ConfigFiles, CommandFilesRunLineByLine)
     EXPECT_EQ(TakeConsoleText(), "");
 }
 
-TEST_F(ConfigFiles, AFileThatRunsItselfEndsInTheOverflow)
+// A file that runs itself, directly or through another, is not read again
+// inside itself: two such lines no longer mean 2^64 reads.
+TEST_F(ConfigFiles, AFileIsNotReadAgainInsideItself)
 {
     TempDir dir;
-    std::string path = dir.File("loop.cfg");
-    Wad_WriteText(path, "mark once\nexec " + path + "\n");
-    ASSERT_EQ(Con_ParseCommands(path.c_str(), 0), 1);
-    EXPECT_GT(marks.size(), 1u);
-    EXPECT_LT(marks.size(), 100u);
-    EXPECT_NE(TakeConsoleText().find("Console execution buffer overflow! Everything canceled.\n"),
-              std::string::npos);
+    std::string self = dir.File("self.cfg"), a = dir.File("a.cfg"), b = dir.File("b.cfg");
+    Wad_WriteText(self, "mark once\nexec " + self + "\nexec " + self + "\nmark end\n");
+    Wad_WriteText(a, "mark a\nexec " + b + "\n");
+    Wad_WriteText(b, "mark b\nexec " + dir.path + "/A.CFG\n");  // the same file, by another name
+    ASSERT_EQ(Con_ParseCommands(self.c_str(), 0), 1);
+    EXPECT_EQ(marks, (std::vector<std::string>{"once", "end"}));
+    std::string text = TakeConsoleText();
+    EXPECT_NE(text.find("is already being read"), std::string::npos) << text;
+
+    marks.clear();
+    ASSERT_EQ(Con_ParseCommands(a.c_str(), 0), 1);
+    EXPECT_EQ(marks, (std::vector<std::string>{"a", "b"}));
+    EXPECT_NE(TakeConsoleText().find("A.CFG is already being read"), std::string::npos);
+    marks.clear();
+    ASSERT_EQ(Con_ParseCommands(a.c_str(), 0), 1);  // and it can be read again afterwards
+    EXPECT_EQ(marks, (std::vector<std::string>{"a", "b"}));
+}
+
+// Files that each read the next one twice: 2^11 reads for one line are cut
+// at the budget.
+TEST_F(ConfigFiles, OneLineReadsALimitedNumberOfFiles)
+{
+    TempDir dir;
+    const int levels = 11;
+    for (int i = 0; i < levels; i++) {
+        std::string next = dir.File("f" + std::to_string(i + 1) + ".cfg");
+        Wad_WriteText(dir.File("f" + std::to_string(i) + ".cfg"),
+                      i + 1 < levels ? "exec " + next + "\nexec " + next + "\n" : "mark leaf\n");
+    }
+    ASSERT_EQ(Con_Executef(0, "exec %s", dir.File("f0.cfg").c_str()), 1);
+    EXPECT_GT(marks.size(), 0u);
+    EXPECT_LT(marks.size(), 1u << (levels - 1));  // not every leaf
+    std::string text = TakeConsoleText();
+    EXPECT_NE(text.find("is one file too many"), std::string::npos);
+    marks.clear();  // the next line has its own budget
+    ASSERT_EQ(Con_Executef(0, "exec %s", dir.File("f9.cfg").c_str()), 1);
+    EXPECT_EQ(marks.size(), 2u);
+}
+
+// Files read whole have a size limit: an endless file is refused, not read
+// until memory runs out.
+TEST_F(ConfigFiles, AnEndlessFileIsRefused)
+{
+    for (int32_t def : {0, 1}) {
+        EXPECT_EQ(Con_ParseCommands("/dev/zero", def), 0);
+        EXPECT_NE(TakeConsoleText().find("/dev/zero is larger than 16777216 bytes.\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Con_Execute("exec /dev/zero; mark after", 0), 1);
+    EXPECT_EQ(marks, (std::vector<std::string>{"after"}));
+}
+
+// The lines of a file run before the rest of the line that read it.
+TEST_F(ConfigFiles, AFileRunsBeforeTheRestOfItsLine)
+{
+    TempDir dir;
+    std::string a = dir.File("a.cfg"), b = dir.File("b.cfg");
+    Wad_WriteText(a, "mark a1\nmark a2; mark a3\n");
+    Wad_WriteText(b, "mark b1\n");
+    ASSERT_EQ(Con_Executef(0, "exec %s; mark after", a.c_str()), 1);
+    EXPECT_EQ(marks, (std::vector<std::string>{"a1", "a2", "a3", "after"}));
+    marks.clear();
+    ASSERT_EQ(Con_Executef(0, "exec %s; exec %s; mark last", a.c_str(), b.c_str()), 1);
+    EXPECT_EQ(marks, (std::vector<std::string>{"a1", "a2", "a3", "b1", "last"}));
 }
 
 TEST_F(ConfigFiles, TheConfigFileRunsSilentlyAndIsRemembered)

@@ -417,21 +417,60 @@ TEST_F(ConExec, ExecuteAlsoRunsDueDelayedCommandsAndCountsTheirFailures)
 TEST_F(ConExec, NestedRunsWhileTheBufferGrows)
 {
     std::string inner;
-    Words expected = {"[a]", "[b]", "[c]"};
+    Words expected = {"[a]"};
     for (int i = 0; i < 100; i++) {
         inner += "rec n" + std::to_string(i) + ";";
         expected.push_back("[n" + std::to_string(i) + "]");
     }
+    expected.insert(expected.end(), {"[b]", "[c]"});
     std::string line = "rec a; nest \"" + inner + "\"; rec b; rec c";
     EXPECT_EQ(Con_Execute(line.c_str(), 0), 1);
-    // The nested run also takes the outer commands that are due: each runs once.
-    std::sort(calls.begin(), calls.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(calls, expected);  // the nested text whole, before the rest of the line
     calls.clear();
     EXPECT_EQ(Con_CheckExecBuffer(), 1);
     EXPECT_EQ(calls, Words{});
     EXPECT_EQ(TakeConsoleText(), "");
+}
+
+// Text that a command runs or queues for now (nested runs, aliases inside
+// them, aliases of aliases) runs in full and in its own order before the
+// rest of the line that queued it.
+TEST_F(ConExec, NestedTextRunsBeforeTheRestOfItsLine)
+{
+    Con_Alias("two", "rec t1; rec t2");
+    Con_Alias("outer", "rec o1; two; rec o2");
+    struct Case {
+        const char *line;
+        Words calls;
+    } cases[] = {
+        {"nest \"rec a; rec b\"; rec after", {"[a]", "[b]", "[after]"}},
+        {"nest \"rec a\"; nest \"rec b\"; rec last", {"[a]", "[b]", "[last]"}},
+        {"nest \"rec a; nest \\\"rec b; rec c\\\"; rec d\"; rec e",
+         {"[a]", "[b]", "[c]", "[d]", "[e]"}},
+        {"outer; rec after", {"[o1]", "[t1]", "[t2]", "[o2]", "[after]"}},
+        {"nest two; rec after", {"[t1]", "[t2]", "[after]"}},
+        {"nest \"two; rec x\"; rec after", {"[t1]", "[t2]", "[x]", "[after]"}},
+    };
+    for (const Case &c : cases) {
+        calls.clear();
+        EXPECT_EQ(Con_Execute(c.line, 0), 1) << c.line;
+        EXPECT_EQ(calls, c.calls) << c.line;
+    }
+    EXPECT_EQ(TakeConsoleText(), "");
+}
+
+// Every alias level doubles the commands: the run stops at its limit
+// instead of running for ever.
+TEST_F(ConExec, ARunTakesALimitedNumberOfCommands)
+{
+    for (int i = 0; i < 30; i++) {
+        std::string next = "d" + std::to_string(i + 1);
+        Con_Alias(("d" + std::to_string(i)).c_str(), (next + "; " + next).c_str());
+    }
+    EXPECT_EQ(Con_Execute("d0", 0), 0);
+    EXPECT_NE(TakeConsoleText().find(overflowText), std::string::npos);
+    EXPECT_EQ(Con_Execute("rec again", 0), 1);
+    EXPECT_EQ(calls, Words{"[again]"});
 }
 
 TEST_F(ConExec, SilentExecutionPrintsNothing)

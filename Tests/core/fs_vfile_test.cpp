@@ -367,3 +367,36 @@ TEST_F(VFileTest, FindFilesSortedRecursiveMappedAndLoopSafe)
     EXPECT_EQ(F_FindFiles("}Missing/*.wad", &none, Collect), 1);
     EXPECT_TRUE(none.paths.empty());
 }
+
+// Each folder links twice to the next: 2^24 paths reach the last folder, but
+// a search walks every real folder once and reports each file once.
+TEST_F(VFileTest, FindFilesWalksEachRealFolderOnce)
+{
+    const int levels = 24;
+    for (int i = 0; i < levels; i++) {
+        std::string folder = base + "/Tree/f" + std::to_string(i);
+        BaseFile("Tree/f" + std::to_string(i) + "/x.wad", "");
+        std::string next = base + "/Tree/f" + std::to_string(i + 1);
+        ASSERT_EQ(symlink(next.c_str(), (folder + "/a").c_str()), 0);
+        ASSERT_EQ(symlink(next.c_str(), (folder + "/b").c_str()), 0);
+    }
+    Found found;
+    EXPECT_EQ(F_FindFiles("}Tree/f0/*.wad", &found, Collect), 1);
+    EXPECT_EQ(found.paths.size(), (size_t)levels);
+    std::sort(found.paths.begin(), found.paths.end());
+    EXPECT_EQ(std::adjacent_find(found.paths.begin(), found.paths.end()), found.paths.end());
+}
+
+// A search stops, with a message, once it has listed too many entries.
+TEST_F(VFileTest, FindFilesStopsAfterTooManyEntries)
+{
+    BaseFile("Many/x0.wad", "");
+    for (int i = 1; i <= FIND_MAX_ENTRIES; i++)
+        ASSERT_EQ(symlink("x0.wad", (base + "/Many/x" + std::to_string(i) + ".wad").c_str()), 0);
+    Found found;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(F_FindFiles("}Many/*.wad", &found, Collect), 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("F_FindFiles: More than 65536 entries under"), std::string::npos) << out;
+    EXPECT_EQ(found.paths.size(), 0u);  // the listing was cut before any was reported
+}

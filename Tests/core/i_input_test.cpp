@@ -349,6 +349,33 @@ TEST_F(SdlDevices, MouseMotionButtonsAndWheel)
     EXPECT_EQ(state.buttons, 0x2 | 0x4 | 0x10);  // held buttons stay held
 }
 
+// With -nomouse nobody reads mouse motion: each pass takes it with the other
+// window messages, and SDL's queue (65535 events) never fills up.
+TEST_F(SdlDevices, EachPassTakesTheMessagesNoDeviceReads)
+{
+    const char *argv[] = {"quellmar", "-nomouse"};
+    Arg_Startup(2, (char **)argv);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_EQ(I_Init(), 1);
+    ASSERT_FALSE(I_MousePresent());
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    SDL_Event user = {};
+    user.type = SDL_USEREVENT;
+    for (int pass = 0; pass < 100; pass++) {
+        for (int i = 0; i < 500; i++) {
+            Push(motion);
+            Push(user);
+        }
+        PushKey(pass % 2 ? SDL_KEYUP : SDL_KEYDOWN, SDL_SCANCODE_A);
+        Plat_TakeWindowMessages();
+        KeyEvent keys[KEY_READ_MAX];
+        ASSERT_EQ(I_ReadKeyEvents(keys, KEY_READ_MAX), 1) << "pass " << pass;
+        EXPECT_EQ(keys[0].scancode, 30);
+    }
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
+}
+
 TEST_F(SdlDevices, NoMouseWithoutVideo)
 {
     ASSERT_EQ(I_Init(), 1);

@@ -102,6 +102,7 @@ const SplitCase splitCases[] = {
      {"a", "b"}},
     {"quoted @ is a plain argument", {"@{dir}/r"}, {{{"r", "\"@x\""}}}, {"@x"}},
     {"backslashes in the name", {"@{dir}\\r"}, {{{"r", "a"}}}, {"a"}},
+    {"response name found case-blind", {"@{dir}/RESP", "b"}, {{{"Resp", "a"}}}, {"a", "b"}},
     {"text stops at a NUL", {"@{dir}/r"}, {{{"r", std::string("a\0b", 3)}}}, {"a"}},
 };
 
@@ -149,6 +150,31 @@ TEST(ArgSplit, OverlongArgumentsAreRefused)
     std::vector<std::string> expected{longest, "k", "x", "y", longest};
     EXPECT_EQ(StartFrom({longest, tooLong, "k", "@{dir}/r"}, files, dir), expected);
     Arg_FreeAll();
+}
+
+// Complaints of the command line come before the console exists: they go to
+// standard error. Each case runs in a fresh process, where no console has
+// been opened.
+TEST(ArgSplit, RefusalsAreShownBeforeTheConsoleExists)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static TempDir dir;
+    std::string tooLong(ARG_MAX_LENGTH + 1, 'b');
+    EXPECT_EXIT(
+        {
+            StartFrom({tooLong, "k"}, {}, dir);
+            std::exit(Arg_Count() == 2 ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "An argument of 512 characters is longer than 511");
+
+    // A response file beyond the size limit is refused whole.
+    Files big{{{"big", "a " + std::string(ARG_MAX_RESPONSE_SIZE, 'x')}, {"small", "b"}}};
+    EXPECT_EXIT(
+        {
+            std::vector<std::string> args = StartFrom({"@{dir}/big", "@{dir}/small"}, big, dir);
+            std::exit(args == std::vector<std::string>{"b"} ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "response file \".*/big\" is larger than 1048576 bytes");
 }
 
 // A chain of response files as deep as allowed works; one more is fatal, and

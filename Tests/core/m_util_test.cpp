@@ -293,6 +293,26 @@ TEST_F(UtilFiles, UnreadableFilesAreFatal)
                 "Couldn't read file");
 }
 
+// Files read whole have a size limit, for what they unpack to as well:
+// refused with the fatal error before the memory is taken.
+TEST_F(UtilFiles, FilesBeyondTheSizeLimitAreFatal)
+{
+    WritePlain("sparse", "");
+    ASSERT_EQ(truncate(Path("sparse").c_str(), (off_t)UTIL_MAX_FILE_SIZE + 1), 0);
+    PackFile *pack = Pack_Open(Path("bomb").c_str(), "wp");
+    ASSERT_NE(pack, nullptr);
+    std::string zeros(1 << 20, 0);
+    for (int i = 0; i <= UTIL_MAX_FILE_SIZE >> 20; i++)
+        ASSERT_EQ(Pack_Write(zeros.data(), zeros.size(), pack), zeros.size());
+    ASSERT_EQ(Pack_Close(pack), 1);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    uint8_t *data;
+    EXPECT_EXIT(Util_ReadFileHeap(Path("sparse").c_str(), &data), testing::ExitedWithCode(1),
+                "Couldn't read file .*sparse");
+    EXPECT_EXIT(Util_ReadFileZone(Path("bomb").c_str(), &data), testing::ExitedWithCode(1),
+                "Couldn't read file .*bomb");
+}
+
 TEST_F(UtilFiles, WriteFileCreatesAndReplaces)
 {
     EXPECT_EQ(Util_WriteFile(Path("out").c_str(), "first version", 13), 1);

@@ -5,6 +5,7 @@
 
 #include "Platform/plat_clock.h"
 #include "console/con_capture.h"
+#include "console/con_exec.h"
 #include "core/m_path.h"
 #include "core/qx_game.h"
 #include "core/qx_loop.h"
@@ -16,9 +17,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -624,9 +628,39 @@ TEST_F(Events, KeyMapCommandArgumentsAndMissingFiles)
     EXPECT_EQ(RunCommand({"keymap", "no-such-keymap"}), 0);
     EXPECT_EQ(TakeConsoleText(), "no-such-keymap: file not found.\n");
     EXPECT_EQ(qxKeyMap.keys[30], 'z');  // a missing file changes nothing
+    std::string huge = TempPath("huge.qkm");
+    WriteText(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), 2 << 20), 0);
+    EXPECT_EQ(RunCommand({"keymap", huge.c_str()}), 0);
+    EXPECT_EQ(TakeConsoleText(), huge + ": the file is too large for a keymap.\n");
+    EXPECT_EQ(qxKeyMap.keys[30], 'z');
+    std::remove(huge.c_str());
     std::string folder = TempPath("missing-folder/x.qkm");
     EXPECT_EQ(RunCommand({"dumpkeymap", folder.c_str()}), 0);
     EXPECT_EQ(TakeConsoleText(), folder + ": can't write the keymap.\n");
+}
+
+// A key map named by data (a package's command file) may not be read from
+// or written to any path: the same checks as every other file command.
+TEST_F(Events, KeyMapPathsFromDataAreChecked)
+{
+    std::string map = TempPath("data.qkm"), dump = TempPath("dumped.qkm");
+    WriteText(map, "key 30 q\n");
+    std::remove(dump.c_str());
+    qxKeyMap.keys[30] = 'a';
+    EXPECT_EQ(Con_ExecuteFrom(CMDO_DATA, ("keymap " + map).c_str(), 0), 0);
+    EXPECT_EQ(Con_ExecuteFrom(CMDO_DATA, ("dumpkeymap " + dump).c_str(), 0), 0);
+    EXPECT_EQ(Con_ExecuteFrom(CMDO_DATA, "dumpkeymap ../up.qkm", 0), 0);
+    std::string text = TakeConsoleText();
+    EXPECT_NE(text.find("Refused \"" + map + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Refused \"" + dump + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Refused \"../up.qkm\""), std::string::npos) << text;
+    EXPECT_EQ(qxKeyMap.keys[30], 'a');
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    EXPECT_EQ(Con_ExecuteFrom(CMDO_USER, ("dumpkeymap " + dump).c_str(), 0), 1);  // the user may
+    EXPECT_TRUE(std::filesystem::exists(dump));
+    std::remove(dump.c_str());
+    std::remove(map.c_str());
 }
 
 TEST_F(Events, KeyMapIsFoundInTheKeyMapFolderWithOrWithoutItsExtension)

@@ -3,6 +3,8 @@
 // the players.
 #include "core/qx_game.h"
 
+#include "console/con_session.h"
+
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
@@ -523,6 +525,106 @@ TEST_F(EngineValueTest, ReadOnlyRowsAndTheEmptyRowIgnoreWrites)
     QX_SetInteger(EV_NONE_24, 99);
     EXPECT_EQ(QX_GetInteger(EV_NONE_24), 0);
     EXPECT_EQ(QX_GetVariable(EV_NONE_24), nullptr);
+}
+
+// Every row of the table: who may write it, and the console variable behind
+// it. Rows whose module is still to come are absent: they read 0.
+enum RowAccess { ROW_ABSENT, ROW_R, ROW_RW };
+
+struct ValueRow {
+    int32_t id;
+    RowAccess access;
+    const char *variable;
+};
+
+const ValueRow valueRows[] = {
+    {EV_SCREEN_WIDTH, ROW_ABSENT, nullptr},      {EV_SCREEN_HEIGHT, ROW_ABSENT, nullptr},
+    {EV_NETGAME, ROW_ABSENT, nullptr},           {EV_SERVER, ROW_ABSENT, nullptr},
+    {EV_CLIENT, ROW_ABSENT, nullptr},            {EV_ALLOW_FRAMES, ROW_ABSENT, nullptr},
+    {EV_SKY_FLAT, ROW_R, nullptr},          {EV_GAME_TIC, ROW_R, nullptr},
+    {EV_VIEWWINDOW_X, ROW_ABSENT, nullptr},      {EV_VIEWWINDOW_Y, ROW_ABSENT, nullptr},
+    {EV_VIEWWINDOW_WIDTH, ROW_ABSENT, nullptr},  {EV_VIEWWINDOW_HEIGHT, ROW_ABSENT, nullptr},
+    {EV_VIEWPORT_WIDTH, ROW_ABSENT, nullptr},    {EV_VIEWPORT_HEIGHT, ROW_ABSENT, nullptr},
+    {EV_VIEW_X, ROW_ABSENT, nullptr},            {EV_VIEW_Y, ROW_ABSENT, nullptr},
+    {EV_VIEW_Z, ROW_ABSENT, nullptr},            {EV_VIEW_OFFSET_X, ROW_ABSENT, nullptr},
+    {EV_VIEW_OFFSET_Y, ROW_ABSENT, nullptr},     {EV_VIEW_OFFSET_Z, ROW_ABSENT, nullptr},
+    {EV_VIEW_ANGLE, ROW_ABSENT, nullptr},        {EV_VIEW_ANGLE_OFFSET, ROW_ABSENT, nullptr},
+    {EV_CONSOLE_PLAYER, ROW_ABSENT, nullptr},    {EV_DISPLAY_PLAYER, ROW_ABSENT, nullptr},
+    {EV_NONE_24, ROW_ABSENT, nullptr},
+    {EV_TEX_MIPMAP, ROW_R, "rend-tex-mipmap"},
+    {EV_TEX_FILTER_RAW, ROW_R, "rend-tex-filter-raw"},
+    {EV_VIDEO_WIDTH, ROW_RW, "vid-res-x"},
+    {EV_VIDEO_HEIGHT, ROW_RW, "vid-res-y"},
+    {EV_SKY_DETAIL, ROW_R, "rend-sky-detail"},
+    {EV_SOUND_VOLUME, ROW_RW, "sound-volume"},
+    {EV_MUSIC_VOLUME, ROW_RW, "music-volume"},
+    {EV_MOUSE_INVERSE_Y, ROW_RW, "input-mouse-y-inverse"},
+    {EV_TEX_GAMMA, ROW_R, "rend-tex-gamma"},
+    {EV_QUERY_RESULT, ROW_R, nullptr},           {EV_FULLBRIGHT, ROW_ABSENT, nullptr},
+    {EV_LAST_RESULT, ROW_R, nullptr},            {EV_CLIENT_GAME_READY, ROW_ABSENT, nullptr},
+    {EV_OPEN_RANGE, ROW_ABSENT, nullptr},        {EV_OPEN_TOP, ROW_ABSENT, nullptr},
+    {EV_OPEN_BOTTOM, ROW_ABSENT, nullptr},       {EV_LOW_FLOOR, ROW_ABSENT, nullptr},
+    {EV_DEDICATED, ROW_R, nullptr},              {EV_NO_VIDEO, ROW_R, nullptr},
+    {EV_THING_DEF_COUNT, ROW_R, nullptr},        {EV_GRAVITY, ROW_RW, nullptr},
+    {EV_CLIENT_GOT_FRAME, ROW_ABSENT, nullptr},  {EV_DEMO_PLAYBACK, ROW_ABSENT, nullptr},
+    {EV_SOUND_DEF_COUNT, ROW_R, nullptr},        {EV_MUSIC_DEF_COUNT, ROW_R, nullptr},
+    {EV_LUMP_COUNT, ROW_R, nullptr},             {EV_GAME_WORD, ROW_RW, nullptr},
+    {EV_WEAPON_OFFSET_X, ROW_ABSENT, nullptr},   {EV_WEAPON_OFFSET_Y, ROW_ABSENT, nullptr},
+    {EV_WEAPON_SPEED, ROW_RW, nullptr},          {EV_CLIENT_MOVE_SCALE, ROW_RW, nullptr},
+    {EV_PAUSED, ROW_RW, nullptr},                {EV_WEAPON_HEIGHT_SCALE, ROW_ABSENT, nullptr},
+    {EV_MONOCHROME_PATCHES, ROW_ABSENT, nullptr}, {EV_TEXTURE_LAYOUT, ROW_RW, nullptr},
+    {EV_BIAS_EDITOR, ROW_R, nullptr},
+};
+
+using EngineValueRows = ConsoleSession;  // the variables registered
+
+TEST_F(EngineValueRows, EachRowReadsAndWritesAsItsAccessSays)
+{
+    ASSERT_EQ(std::size(valueRows), (size_t)EV_TABLE_SIZE);
+    for (size_t i = 0; i < std::size(valueRows); i++) {
+        const ValueRow &row = valueRows[i];
+        ASSERT_EQ(row.id, (int32_t)i);
+        if (row.variable) {
+            ASSERT_NE(Con_GetVariable(row.variable), nullptr) << row.variable;
+            Con_SetInteger(row.variable, 1);
+            EXPECT_EQ(QX_GetInteger(row.id), 1) << row.variable;
+        }
+        intptr_t before = QX_GetInteger(row.id);
+        if (row.access == ROW_ABSENT) {
+            EXPECT_EQ(before, 0) << row.id;
+        }
+        QX_SetInteger(row.id, before + 1);
+        intptr_t after = QX_GetInteger(row.id);
+        int32_t *address = static_cast<int32_t *>(QX_GetVariable(row.id));
+        if (row.access == ROW_RW) {
+            EXPECT_EQ(after, before + 1) << row.id;
+            ASSERT_NE(address, nullptr) << row.id;
+            *address = (int32_t)before;
+            EXPECT_EQ(QX_GetInteger(row.id), before) << row.id;
+        } else {
+            EXPECT_EQ(after, before) << row.id;  // writes ignored
+            EXPECT_EQ(address, nullptr) << row.id;
+        }
+        if (row.variable && row.access == ROW_RW) {
+            QX_SetInteger(row.id, 0);
+            EXPECT_EQ(Con_GetInteger(row.variable), 0) << row.variable;
+        }
+    }
+}
+
+TEST(EngineValueStart, ValuesOfModulesStillToComeStartAtTheirDefaults)
+{
+    struct Case {
+        int32_t id;
+        intptr_t value;
+    } cases[] = {
+        {EV_GRAVITY, FRACUNIT},
+        {EV_WEAPON_SPEED, 6 * FRACUNIT},
+        {EV_CLIENT_MOVE_SCALE, FRACUNIT},
+        {EV_BIAS_EDITOR, 1},  // the editor is off
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QX_GetInteger(c.id), c.value) << c.id;
 }
 
 TEST_F(EngineValueTest, UnknownIdsReadZeroAndIgnoreWrites)

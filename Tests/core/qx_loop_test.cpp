@@ -326,16 +326,17 @@ TEST_F(LoopTest, AFrameIsDrawnInsideOneSequenceUnlessThereIsNoVideo)
     noVideo = 0;
     QX_DrawFrame();
     EXPECT_EQ(gameCalls, (std::vector<std::string>{"drawGame", "drawGameLate"}));
-    ASSERT_EQ(fake.log.size(), 2u);
-    EXPECT_EQ(fake.log.front(), "QR_Begin 0x3006");  // QRL_SEQUENCE
-    EXPECT_EQ(fake.log.back(), "QR_End");
+    // Until the console drawer exists the frame is cleared to its background
+    // and shown after the sequence.
+    EXPECT_EQ(FakeQRL_LogFrom(0), "QR_Begin 0x3006\n"  // QRL_SEQUENCE
+                                  "QR_Color4f 0 0 0 1\nQR_Clear 3\nQR_End\nQR_Show");
 
     gameCalls.clear();
     fake.log.clear();
     loopGameView = 0;  // the UI hides the game
     QX_DrawFrame();
     EXPECT_TRUE(gameCalls.empty());
-    EXPECT_EQ(fake.log.size(), 2u);
+    EXPECT_EQ(fake.log.size(), 5u);
 
     gameCalls.clear();
     fake.log.clear();

@@ -3,6 +3,7 @@
 #include "core/sys_system.h"
 
 #include "Platform/plat_hostui.h"
+#include "core/qx_main.h"
 #include "core/qx_version.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +109,34 @@ TEST_F(NoUser, ShowFileInEditorPrintsThePath)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "The messages are in Quellmar.out\n");
 }
 
+// Standard output and standard error in one file: what standard output
+// holds comes first, whole.
+TEST_F(NoUser, BoxesComeAfterThePendingOutput)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    char path[] = "/tmp/qx_hostui_XXXXXX";
+    int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+    dup2(file, STDOUT_FILENO);
+    dup2(file, STDERR_FILENO);
+    std::fputs("half a line", stdout);  // still in the stream's buffer
+    Plat_MessageBox(nullptr, "Caption", "Text", PLAT_BOX_ERROR);
+    std::fputs(" and more", stdout);
+    Plat_ShowFile("Quellmar.out");
+    std::fflush(stdout);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
+    std::string text(4096, 0);
+    text.resize((size_t)pread(file, text.data(), text.size(), 0));
+    close(file);
+    unlink(path);
+    EXPECT_EQ(text, "half a lineCaption: Text\n and moreThe messages are in Quellmar.out\n");
+}
+
 TEST(Cursor, CountsShowsAndHidesWithoutVideo)
 {
     ASSERT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
@@ -116,7 +147,10 @@ TEST(Cursor, CountsShowsAndHidesWithoutVideo)
     EXPECT_EQ(Sys_CursorShowCount(), count - 1);
     Sys_ShowCursor(1);
     EXPECT_EQ(Sys_CursorShowCount(), count);
+    int32_t savedNoVideo = noVideo;
+    noVideo = 1;
     Sys_HideCursorIfFullscreen();  // no video: nothing to hide
+    noVideo = savedNoVideo;
     EXPECT_EQ(Sys_CursorShowCount(), count);
 }
 
@@ -177,18 +211,32 @@ TEST_F(MainWindow, CaptionFallsBackToTheVersionWhenTheWindowIsGone)
     Sys_ShowMainWindow(1);  // nothing to show, no crash
 }
 
-TEST_F(MainWindow, PointerIsHiddenTwiceOnlyWhenFullscreen)
+// The engine's windowed flag (-window, -nofullscreen) decides, not what the
+// window happens to be.
+TEST_F(MainWindow, PointerIsHiddenTwiceUnlessWindowedOrWithoutVideo)
 {
     struct {
         Uint32 flags;
+        int32_t windowed, noVideo;
         int change;
-    } cases[] = {{0, 0}, {SDL_WINDOW_FULLSCREEN, -2}, {SDL_WINDOW_FULLSCREEN_DESKTOP, -2}};
+    } cases[] = {
+        {0, 0, 0, -2},
+        {SDL_WINDOW_FULLSCREEN, 0, 0, -2},
+        {0, 1, 0, 0},
+        {SDL_WINDOW_FULLSCREEN, 1, 0, 0},
+        {0, 0, 1, 0},
+    };
+    int32_t savedWindowed = windowedMode, savedNoVideo = noVideo;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.flags);
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.windowed << " " << c.noVideo);
         Make("Main", c.flags);
+        windowedMode = c.windowed;
+        noVideo = c.noVideo;
         int count = Sys_CursorShowCount();
         Sys_HideCursorIfFullscreen();
         EXPECT_EQ(Sys_CursorShowCount(), count + c.change);
+        windowedMode = savedWindowed;
+        noVideo = savedNoVideo;
         Sys_ShowCursor(1);
         Sys_ShowCursor(1);
         Sys_SetMainWindow(nullptr);

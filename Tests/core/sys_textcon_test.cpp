@@ -9,6 +9,7 @@
 #include "core/qx_event.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
+#include "core/sys_system.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -565,6 +567,38 @@ TEST(ProcessTerminal, RawModeIsGivenBackAtExit)
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A crash dies by its signal, but gives the terminal its mode back first.
+TEST(ProcessTerminal, RawModeIsGivenBackWhenTheEngineCrashes)
+{
+    int master, slave;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child shares this terminal
+    EXPECT_EXIT(
+        {
+            dup2(slave, STDIN_FILENO);
+            dup2(slave, STDOUT_FILENO);
+            Plat_SetTerminal(nullptr);
+            Con_SetInitialized();
+            isDedicated = 1;
+            Sys_ConOpen();
+            struct termios raw;
+            tcgetattr(STDIN_FILENO, &raw);
+            if (raw.c_lflag & ICANON)
+                std::_Exit(3);
+            Sys_Init();
+            std::raise(SIGSEGV);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGSEGV), "Segmentation Violation");
+    struct termios mode;
+    ASSERT_EQ(tcgetattr(slave, &mode), 0);
+    EXPECT_TRUE(mode.c_lflag & ICANON);
+    EXPECT_TRUE(mode.c_lflag & ECHO);
+    close(master);
+    close(slave);
 }
 
 }  // namespace

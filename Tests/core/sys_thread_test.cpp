@@ -114,7 +114,7 @@ int Produce(void *parm)
         Sys_AcquireMutex(queue->lock);
         queue->values.push_back(i);
         Sys_ReleaseMutex(queue->lock);
-        if (Sys_SignalSemaphore(queue->items) != 0)
+        if (!Sys_SignalSemaphore(queue->items))
             return 1;
     }
     return 0;
@@ -156,7 +156,7 @@ TEST(Semaphores, InitialCountLetsThatManyWaitsThrough)
     SemaphoreHandle semaphore = Sys_NewSemaphore(3);
     for (int i = 0; i < 3; i++)
         Sys_WaitSemaphore(semaphore);  // would block for good if the count were lost
-    EXPECT_EQ(Sys_SignalSemaphore(semaphore), 0);
+    EXPECT_EQ(Sys_SignalSemaphore(semaphore), 1);  // nonzero when posted
     Sys_WaitSemaphore(semaphore);
     Sys_FreeSemaphore(semaphore);
 }

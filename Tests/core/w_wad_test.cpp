@@ -63,6 +63,15 @@ std::string LumpName(int32_t lump)
     return std::string(W_GetLumpInfo(lump)->name);
 }
 
+// Leaves non-zero bytes in the stack below the caller, where uninitialised
+// locals of the next calls would pick them up.
+[[gnu::noinline]] void DirtyStack()
+{
+    volatile char junk[16384];
+    for (size_t i = 0; i < sizeof(junk); i++)
+        junk[i] = 'X';
+}
+
 std::string LumpText(int32_t lump)
 {
     return std::string((const char *)W_CacheLumpNum(lump, TAG_CACHE), (size_t)W_LumpLength(lump));
@@ -179,8 +188,10 @@ TEST_F(WadTest, OtherFilesBecomeOneLumpNamedAfterTheFile)
     int32_t lump = 0;
     for (const Case &c : cases) {
         Wad_WriteText(temp.File(c.file), std::string("data of ") + c.file);
+        DirtyStack();
         ASSERT_EQ(Add(temp.File(c.file)), 1) << c.file;
         EXPECT_EQ(LumpName(lump), c.lump) << c.file;
+        EXPECT_EQ(W_CheckNumForName(c.lump), lump) << c.file;
         EXPECT_EQ(W_GetLumpInfo(lump)->position, 0);
         EXPECT_EQ(LumpText(lump), std::string("data of ") + c.file);
         lump++;

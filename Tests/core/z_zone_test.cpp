@@ -1,10 +1,13 @@
 // Zone memory: block layout, purging, tags, reallocation and volumes.
 #include "core/z_zone.h"
 
+#include "core/sys_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -340,3 +343,89 @@ TEST_F(ZoneDeath, FatalErrors)
     EXPECT_EXIT(Z_Free(plain), testing::ExitedWithCode(1),
                 "Z_Free: attempt to free pointer without ZONEID");
 }
+
+namespace {
+
+// A purge takes each block by the tag it has now, in every volume, for any
+// tag value: changed tags, tags beyond the common ones and below zero.
+TEST_F(Zone, PurgesFollowChangedTagsAndAnyTagValue)
+{
+    struct Case {
+        int32_t tag;      // allocated with
+        int32_t changed;  // then changed to; 0 keeps the tag
+        bool purged;      // by Z_FreeTags(-5, 60) and Z_FreeTags(5000, 5000)
+    } cases[] = {
+        {TAG_MAP, 0, true},          {TAG_MAP, TAG_STATIC, true},  // static is 1
+        {TAG_MAP, 70, false},        {TAG_CACHE, TAG_MAP, true},
+        {-5, 0, true},               {-6, 0, false},
+        {5000, 0, true},             {5001, 0, false},
+        {4999, 5000, true},          {5000, 4999, false},
+        {TAG_CACHE, 0, false},
+    };
+    std::vector<void *> owners(std::size(cases) * 2, nullptr);
+    for (size_t i = 0; i < std::size(cases); i++) {
+        for (size_t copy = 0; copy < 2; copy++) {
+            if (copy == 1) {  // the second copy of each lies in a volume of its own
+                testing::internal::CaptureStdout();
+                Z_Create(kSmallVolume);
+                testing::internal::GetCapturedStdout();
+            }
+            void **owner = &owners[i * 2 + copy];
+            Z_Malloc(200, cases[i].tag, owner);
+            if (cases[i].changed)
+                Z_ChangeTag(*owner, cases[i].changed);
+        }
+    }
+    Z_FreeTags(-5, 60);
+    Z_FreeTags(5000, 5000);
+    for (size_t i = 0; i < std::size(cases); i++) {
+        for (size_t copy = 0; copy < 2; copy++)
+            EXPECT_EQ(owners[i * 2 + copy] == nullptr, cases[i].purged) << "case " << i;
+    }
+    Z_CheckHeap();
+    Z_FreeTags(INT32_MIN, INT32_MAX);
+    for (void *owner : owners)
+        EXPECT_EQ(owner, nullptr);
+    Z_CheckHeap();
+}
+
+// Threads of the engine's own allocate and free at once with the main
+// thread; the heap stays sound and every block keeps what was written.
+int ChurnZone(void *seed)
+{
+    std::mt19937 random((uint32_t)(uintptr_t)seed);
+    std::vector<uint8_t *> blocks;
+    int bad = 0;
+    for (int i = 0; i < 20000; i++) {
+        if (blocks.size() < 64 && random() % 3) {
+            size_t size = 16 + random() % 200;
+            uint8_t *block = (uint8_t *)Z_Malloc(size, TAG_STATIC, nullptr);
+            std::memset(block, (int)(uintptr_t)seed, size);
+            blocks.push_back(block);
+        } else if (!blocks.empty()) {
+            uint8_t *block = blocks.back();
+            bad += block[0] != (uint8_t)(uintptr_t)seed;
+            blocks.pop_back();
+            Z_Free(block);
+        }
+    }
+    for (uint8_t *block : blocks)
+        Z_Free(block);
+    return bad;
+}
+
+TEST_F(Zone, ThreadsShareTheZone)
+{
+    ThreadHandle threads[3];
+    for (int i = 0; i < 3; i++)
+        threads[i] = Sys_StartThread(ChurnZone, (void *)(uintptr_t)(i + 1), 0);
+    EXPECT_EQ(ChurnZone((void *)(uintptr_t)9), 0);
+    for (ThreadHandle thread : threads) {
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(Sys_AwaitThread(thread), 0);
+    }
+    EXPECT_EQ(Sys_ThreadsRunning(), 0);
+    Z_CheckHeap();
+}
+
+}  // namespace

@@ -79,6 +79,38 @@ TEST_F(LookupTest, EachKindHasItsOwnRule)
         EXPECT_EQ(c.lookup(c.id), c.found) << c.what << " " << (c.id ? c.id : "(null)");
 }
 
+// The indexes of a table build answer every lookup as the scans do: case,
+// order, empty and missing IDs, and IDs longer than the fields.
+TEST_F(LookupTest, IndexedLookupsFindWhatTheScansFind)
+{
+    const std::string longId(31, 'L');
+    AddState(longId.c_str());
+    AddThing(longId.c_str());
+    AddSound(longId.c_str());
+    const std::string longer = longId + "MORE";
+    const char *ids[] = {"TROO", "troo", "PLAY", "TROOP", "", nullptr, "S_RUN", "s_run",
+                         "S_NULL", "S_WALK", "IMP", "imp", "Imp", "pistol", "Pistol",
+                         "runnin", "A_Look", "A_Scream", "a_look", longId.c_str(),
+                         longer.c_str()};
+    const std::function<intptr_t(const char *)> lookups[] = {
+        Def_GetSpriteNum, Def_GetStateNum, Def_GetMobjNum, Def_GetSoundNum, Def_GetMusicNum,
+        [](const char *name) { return (intptr_t)GetActionPtr(name); }};
+    std::vector<intptr_t> scanned;
+    for (const auto &lookup : lookups) {
+        for (const char *id : ids)
+            scanned.push_back(lookup(id));
+    }
+    Def_BeginLookupIndex();
+    size_t at = 0;
+    for (const auto &lookup : lookups) {
+        for (const char *id : ids)
+            EXPECT_EQ(lookup(id), scanned[at++]) << "lookup " << at / std::size(ids) << " of "
+                                                 << (id ? id : "(null)");
+    }
+    Def_EndLookupIndex();
+    EXPECT_EQ(Def_GetStateNum(longId.c_str()), qxDefs.counts[DK_STATES].count - 1);
+}
+
 TEST_F(LookupTest, ActionsAreTheGamesByExactName)
 {
     EXPECT_EQ(GetActionPtr("A_Look"), RuntimeLook);
@@ -98,6 +130,7 @@ TEST_F(LookupTest, SurfacesAreFoundByNumberAndKindNewestFirst)
         DecorationDefinition &decor = Added(qxDefs.decorations, QEF_AddDecoration(&qxDefs));
         std::strcpy(decor.name, s.name);
         decor.isTexture = s.isTexture;
+        decor.flags = 0x2;  // allowed on surfaces from a PWAD, as these are
         decor.surface = &decor;
         ReflectionDefinition &ref = Added(qxDefs.reflections, QEF_AddReflection(&qxDefs));
         std::strcpy(ref.name, s.name);
@@ -111,7 +144,7 @@ TEST_F(LookupTest, SurfacesAreFoundByNumberAndKindNewestFirst)
     EXPECT_EQ(Def_GetReflection(flat, 0), &qxDefs.reflections[1]);
     EXPECT_EQ(Def_GetReflection(flat, 5), nullptr);  // any non-zero is a texture
     EXPECT_EQ(Def_GetDecoration(flat + 1, 0, 0), nullptr);
-    // Texture numbers are not known yet: a texture's is -1.
+    // No wall textures are loaded: a texture's number is -1.
     EXPECT_EQ(qxDefs.decorations[2].surfaceIndex, -1);
     EXPECT_EQ(Def_GetDecoration(-1, 1, 0), &qxDefs.decorations[2]);
 }

@@ -8,6 +8,7 @@
 #include "core/fs_vmap.h"
 #include "core/fs_zip.h"
 #include "core/m_args.h"
+#include "core/m_util.h"
 #include "core/qx_game.h"
 #include "core/w_wad.h"
 #include "fixtures/wad_builder.h"
@@ -18,6 +19,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -742,6 +745,16 @@ TEST_F(FileReadTest, FileErrorsNameTheFile)
     EXPECT_EQ(QEF_ReadFile(&db, "}Defs/Bad.qef"), 0);
     EXPECT_EQ(ErrorMessage(),
               "Error in " + temp.path + "/Defs/Bad.qef:\n  Line 2: Unknown label. (Colour)");
+}
+
+// A file too large for a text is refused before its memory is taken.
+TEST_F(FileReadTest, FilesBeyondTheSizeLimitAreRefused)
+{
+    std::string path = BaseFile("Defs/Huge.qef", "");
+    ASSERT_EQ(truncate(path.c_str(), (off_t)UTIL_MAX_FILE_SIZE + 1), 0);
+    qefError[0] = 0;
+    EXPECT_EQ(QEF_ReadFile(&db, "}Defs/Huge.qef"), 0);
+    EXPECT_EQ(ErrorMessage(), "Error in ?:\n  Line 0: File is too large to be read.");
 }
 
 // The text ends with the lump, though the file goes on: a string cut at the

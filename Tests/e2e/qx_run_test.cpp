@@ -1,8 +1,9 @@
 // Whole-program runs of the built engine with the stand-in game: a headless
 // dedicated server that quits by itself, leaves its config file and never
 // touches the rendering library, a custom config file, a map started from the
-// command line, a run in an offscreen window with the renderer plug-in, the
-// lump directory dump, and a start without a game. Standard input is
+// command line, a run in an offscreen window with the renderer plug-in and a
+// display-mode change, the lump directory dump, a start without a game, and
+// sound written to a wave file by the built-in driver. Standard input is
 // /dev/null, as in CI.
 #include "fixtures/freedoom.h"
 #include "fixtures/qrl_frame.h"
@@ -14,7 +15,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -215,7 +218,7 @@ TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
     }
 }
 
-TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
+TEST(EngineRun, InAWindowTheRendererPluginIsLoadedTheModeChangesAndTheRunQuitsCleanly)
 {
     std::string iwad, why;
     if (!Freedoom_Path("freedoom2.wad", iwad))
@@ -228,7 +231,7 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
     // path beside the program and unloaded again.
     EngineResult run = RunEngine(work.path,
                                  {"-game", "explorer.so", "-userdir", user.path, "-iwad", iwad,
-                                  "-command", "after 35 quit!"},
+                                  "-command", "after 10 \"setres 800 600\"", "after 35 quit!"},
                                  {"SDL_VIDEODRIVER=offscreen", "LD_DEBUG=files"});
     // The trace is long; its end holds what went wrong.
     std::string tail = run.err.substr(run.err.size() > 4000 ? run.err.size() - 4000 : 0);
@@ -243,6 +246,10 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedAndTheRunQuitsCleanly)
     std::string log = ReadFile(user.File("Quellmar.out"));
     EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Sys_Init: Setting up machine state.\n"), std::string::npos) << log;
+    // The display starts, and the mode change's total reset lets the run go on.
+    size_t init = log.find("GL_Init: Initializing Quellmar Graphics Library.\n");
+    EXPECT_NE(init, std::string::npos) << log;
+    EXPECT_NE(log.find("Display mode: 800 x 600.\n", init), std::string::npos) << log;
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
 }
 
@@ -299,6 +306,105 @@ TEST(EngineRun, WithoutAGameTheProgramEndsBeforeTheEngineMain)
     EXPECT_NE(run.err.find("InitGameDLL: No game DLL was specified."), std::string::npos)
         << run.err;
     EXPECT_FALSE(std::filesystem::exists(work.File("Quellmar.out")));  // no console, no log
+}
+
+// The frames of a wave file that OpenAL Soft's wave output wrote: 32-bit
+// float or 16-bit stereo, as left and right levels in 0..1.
+struct StereoWave {
+    int32_t rate = 0;
+    std::vector<float> left, right;
+};
+
+bool ReadStereoWave(const std::string &path, StereoWave *wave)
+{
+    std::string bytes = ReadFile(path);
+    auto u32 = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; i++)
+            v |= (uint32_t)(uint8_t)bytes[at + i] << (8 * i);
+        return v;
+    };
+    int32_t channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        std::string id = bytes.substr(at, 4);
+        size_t size = u32(at + 4);
+        if (id == "fmt " && at + 24 <= bytes.size()) {
+            channels = (uint8_t)bytes[at + 10];
+            wave->rate = (int32_t)u32(at + 12);
+            bits = (uint8_t)bytes[at + 22];
+        } else if (id == "data" && channels == 2 && (bits == 32 || bits == 16)) {
+            size_t frame = (size_t)bits / 4, first = at + 8;
+            for (size_t f = first; f + frame <= bytes.size(); f += frame) {
+                float level[2];
+                for (int c = 0; c < 2; c++) {
+                    size_t p = f + (size_t)c * bits / 8;
+                    if (bits == 32) {
+                        uint32_t raw = u32(p);
+                        std::memcpy(&level[c], &raw, 4);
+                    } else {
+                        level[c] = (int16_t)((uint8_t)bytes[p] | (uint8_t)bytes[p + 1] << 8) / 32768.0f;
+                    }
+                }
+                wave->left.push_back(std::fabs(level[0]));
+                wave->right.push_back(std::fabs(level[1]));
+            }
+            return true;
+        }
+        at += 8 + size;
+    }
+    return false;
+}
+
+// Mean level of a channel from a to b seconds.
+float MeanLevel(const StereoWave &wave, const std::vector<float> &levels, double a, double b)
+{
+    size_t from = (size_t)std::max(0.0, a * wave.rate);
+    size_t to = std::min(levels.size(), (size_t)std::max(0.0, b * wave.rate));
+    double sum = 0;
+    for (size_t i = from; i < to; i++)
+        sum += levels[i];
+    return to > from ? (float)(sum / (double)(to - from)) : 0;
+}
+
+TEST(EngineRun, TheBuiltInDriverPlacesAndEndsSoundsInAWaveFile)
+{
+    std::string iwad;
+    if (!Freedoom_Path("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    TempDir work, user;
+    std::string wavePath = work.File("out.wav");
+    Wad_WriteText(work.File("alsoft.conf"), "[general]\ndrivers=wave\n[wave]\nfile=" + wavePath + "\n");
+    // Pistol shots 200 units right, 200 left and 1500 right of the player,
+    // then a repeating sound that is stopped.
+    EngineResult run = RunEngine(
+        work.path,
+        {"-game", "explorer.so", "-novideo", "-userdir", user.path, "-iwad", iwad, "-command",
+         "explorer-map MAP01", "after 10 \"explorer-sound pistol 0 200 0\"",
+         "after 45 \"explorer-sound pistol 0 -200 0\"", "after 80 \"explorer-sound pistol 0 1500 0\"",
+         "after 105 \"explorer-sound sawidl repeat\"", "after 140 explorer-stopsound", "after 185 quit!"},
+        {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + work.File("alsoft.conf")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(user.File("Quellmar.out")).find("S_Init: OK."), std::string::npos);
+    StereoWave wave;
+    ASSERT_TRUE(ReadStereoWave(wavePath, &wave));
+    // Times from the first sound on, which starts at tic 10.
+    size_t first = 0;
+    while (first < wave.right.size() && wave.right[first] < 0.01f)
+        first++;
+    ASSERT_LT(first, wave.right.size()) << "the file is silent";
+    double t0 = (double)first / wave.rate;
+    auto at = [t0](int tic) { return t0 + (tic - 10) / 35.0; };
+    float nearRight = MeanLevel(wave, wave.right, at(10), at(10) + 0.5);
+    EXPECT_GT(nearRight, 4 * MeanLevel(wave, wave.left, at(10), at(10) + 0.5));
+    float nearLeft = MeanLevel(wave, wave.left, at(45), at(45) + 0.5);
+    EXPECT_GT(nearLeft, 4 * MeanLevel(wave, wave.right, at(45), at(45) + 0.5));
+    float far = MeanLevel(wave, wave.right, at(80), at(80) + 0.5);
+    EXPECT_GT(far, 0);
+    EXPECT_LT(far, nearRight / 4);
+    EXPECT_GT(MeanLevel(wave, wave.left, at(110), at(135)), 0.01f);  // the repeat plays
+    double end = (double)wave.left.size() / wave.rate;
+    EXPECT_LT(end, at(185) + 1.0);
+    EXPECT_EQ(MeanLevel(wave, wave.left, at(140) + 0.5, end), 0);  // and ends when stopped
 }
 
 }  // namespace

@@ -40,17 +40,6 @@ std::vector<ThingPoint> ReadThings(int32_t lump)
     return things;
 }
 
-// The map markers of the directory: the lumps followed by THINGS.
-std::vector<std::string> MapNames(void)
-{
-    std::vector<std::string> names;
-    for (int32_t i = 0; i + 1 < W_NumLumps(); i++) {
-        if (!std::strcmp(W_GetLumpInfo(i + 1)->name, "THINGS"))
-            names.push_back(W_GetLumpInfo(i)->name);
-    }
-    return names;
-}
-
 // On a line between two sectors a point belongs to both or to neither, as
 // each test decides ties its own way.
 int32_t IsOnALine(FixedPoint x, FixedPoint y)
@@ -115,24 +104,7 @@ void CheckMap(const std::string &name)
     EXPECT_EQ(thinkerCap.next, &players[0].mobj->thinker);
 }
 
-class FreedoomMaps : public testing::TestWithParam<const char *> {
-protected:
-    void SetUp() override
-    {
-        sandbox.Begin(temp.path);
-        Con_SetInitialized();
-    }
-    void TearDown() override
-    {
-        P_InitThinkers();
-        players[0] = Player{};
-        for (MapElementArray &array : mapArrays)
-            array.count = 0;
-        sandbox.End();
-    }
-    TempDir temp;
-    FileLayerSandbox sandbox;
-};
+class FreedoomMaps : public FreedoomMapTest, public testing::WithParamInterface<const char *> {};
 
 TEST_P(FreedoomMaps, EveryMapLoadsAndItsThingsLieInTheSectorsOfTheirSubsectors)
 {
@@ -144,7 +116,7 @@ TEST_P(FreedoomMaps, EveryMapLoadsAndItsThingsLieInTheSectorsOfTheirSubsectors)
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(added, 1);
     Ex_LoadTestGame();
-    std::vector<std::string> maps = MapNames();
+    std::vector<std::string> maps = Freedoom_MapNames();
     EXPECT_GE(maps.size(), 32u);
     for (const std::string &name : maps)
         CheckMap(name);

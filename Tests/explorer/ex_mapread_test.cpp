@@ -222,6 +222,39 @@ TEST_F(MapReader, TheTwoSidedFlagFollowsTheBackSide)
     }
 }
 
+// Line 0's vertices moved far apart: the deltas keep their signs (they are
+// kept in 32 bits, as far as they fit) and the slope follows them.
+TEST_F(MapReader, LongLinesKeepTheSignsOfTheirDeltas)
+{
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        FixedPoint dx, dy;
+        int32_t slope;
+    } cases[] = {
+        {-30000, -30000, 30000, 30000, INT32_MAX, INT32_MAX, ST_POSITIVE},
+        {30000, -20000, -30000, 20000, INT32_MIN, INT32_MAX, ST_NEGATIVE},
+        {20000, -10000, -10000, 10000, -30000 * FRACUNIT, 20000 * FRACUNIT, ST_NEGATIVE},
+        {-32768, 5, 32767, 5, INT32_MAX, 0, ST_HORIZONTAL},
+        {7, 32767, 7, -32768, 0, INT32_MIN, ST_VERTICAL},
+        {-100, 0, 200, 50, 300 * FRACUNIT, 50 * FRACUNIT, ST_POSITIVE},
+    };
+    const uint16_t v1 = (uint16_t)(lumps[EXL_LINEDEFS][0] | lumps[EXL_LINEDEFS][1] << 8);
+    const uint16_t v2 = (uint16_t)(lumps[EXL_LINEDEFS][2] | lumps[EXL_LINEDEFS][3] << 8);
+    for (const Case &c : cases) {
+        SetWord(EXL_VERTEXES, v1 * 4u, (uint16_t)c.x1);
+        SetWord(EXL_VERTEXES, v1 * 4u + 2, (uint16_t)c.y1);
+        SetWord(EXL_VERTEXES, v2 * 4u, (uint16_t)c.x2);
+        SetWord(EXL_VERTEXES, v2 * 4u + 2, (uint16_t)c.y2);
+        ASSERT_EQ(Read(), 1) << error;
+        const Line &line = map.lines[0].engine;
+        EXPECT_EQ(line.dx, c.dx) << c.x1 << "," << c.y1;
+        EXPECT_EQ(line.dy, c.dy) << c.x1 << "," << c.y1;
+        EXPECT_EQ(line.slopeType, c.slope) << c.x1 << "," << c.y1;
+        EXPECT_EQ(line.bbox.left, std::min(c.x1, c.x2) * FRACUNIT);
+        EXPECT_EQ(line.bbox.top, std::max(c.y1, c.y2) * FRACUNIT);
+    }
+}
+
 TEST_F(MapReader, RejectAndBlockmapAreLeftToTheEngine)
 {
     lumps[EXL_REJECT] = {1, 2, 3};

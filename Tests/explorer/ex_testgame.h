@@ -10,6 +10,11 @@
 #include "core/m_args.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
+#include "core/w_wad.h"
+#include "fixtures/freedoom.h"
+#include "fixtures/wad_builder.h"
+#include "map/p_maps.h"
+#include "map/p_think.h"
 
 #include <gtest/gtest.h>
 
@@ -41,5 +46,41 @@ inline int32_t Ex_Run(const std::string &command, std::string *text)
     *text = TakeConsoleText();
     return result;
 }
+
+// A map of a Freedoom WAD loaded by the stand-in game in a file sandbox;
+// the test skips when the WAD is missing.
+class FreedoomMapTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sandbox.Begin(temp.path);
+        Con_SetInitialized();
+    }
+    void TearDown() override
+    {
+        P_InitThinkers();
+        players[0] = Player{};
+        for (MapElementArray &array : mapArrays)
+            array.count = 0;
+        sandbox.End();
+    }
+    // Adds the WAD, loads the game and starts the map: false (the test
+    // skips) when the WAD is missing.
+    bool LoadMap(const char *wad, const char *map)
+    {
+        std::string path, text;
+        if (!Freedoom_Path(wad, path))
+            return false;
+        testing::internal::CaptureStdout();
+        int32_t added = W_AddFile(path.c_str(), 1);  // read before by an earlier test
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(added, 1);
+        Ex_LoadTestGame();
+        EXPECT_EQ(Ex_Run(std::string("explorer-map ") + map, &text), 1) << text;
+        return true;
+    }
+    TempDir temp;
+    FileLayerSandbox sandbox;
+};
 
 #endif

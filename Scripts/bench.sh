@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build/ and prints their figures, each against a
+# baseline measured in the same run: definitions read in MB/s on generated
+# texts (unique and shared IDs, against the smallest text), zone memory
+# against malloc on a recorded allocation pattern, and map loading in the
+# stand-in game against a plain read of the same lumps.
+# bench.sh [defs|zone|maps]...  (all three by default); QX_BENCH_RUNS sets
+# the runs of each median.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+which=("$@")
+[ ${#which[@]} -gt 0 ] || which=(defs zone maps)
+bash Scripts/build.sh build >/dev/null  # the benchmarks are part of the build
+for bench in "${which[@]}"; do
+    case $bench in
+    defs) build/bench/def_read_bench 1 4 20 ;;
+    zone) build/bench/z_zone_bench ;;
+    maps) bash Scripts/fetch-freedoom.sh && build/bench/ex_map_bench ;;
+    *) echo "bench.sh: unknown benchmark $bench (defs, zone, maps)" >&2; exit 2 ;;
+    esac
+done

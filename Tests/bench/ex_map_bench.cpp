@@ -1,0 +1,101 @@
+// Map loading in the stand-in game against a plain read of the same lumps:
+// every map of freedoom2.wad (or the WAD given) loaded with `explorer-map`,
+// and the lumps of every map read into one buffer. Prints both medians and
+// the loading time as a ratio of the plain read.
+#include "bench_timer.h"
+
+#include "console/con_exec.h"
+#include "console/con_print.h"
+#include "core/fs_dir.h"
+#include "core/m_args.h"
+#include "core/qx_game.h"
+#include "core/qx_main.h"
+#include "core/w_wad.h"
+#include "fixtures/freedoom.h"
+#include "fixtures/wad_builder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+#define MAP_LUMPS 10  // the lumps after a map's marker
+
+int LoadGame(void)
+{
+    if (!Dir_OfFile(QX_BASE_DIR "/quellmar", &exeDir))
+        return 0;
+    const char *argv[] = {"quellmar", "-game", "explorer.so"};
+    Arg_Startup(3, argv);
+    int32_t loaded = InitGameDLL();
+    Arg_FreeAll();
+    if (loaded != 1)
+        return 0;
+    gameLinks.startEarly();
+    return 1;
+}
+
+void LoadMaps(const std::vector<std::string> &maps)
+{
+    for (const std::string &name : maps) {
+        std::string command = "explorer-map " + name;
+        if (Con_Execute(command.c_str(), 0) != 1)
+            std::fprintf(stderr, "%s failed\n", command.c_str());
+    }
+}
+
+// The lumps of the maps, marker excluded.
+std::vector<int32_t> MapLumps(const std::vector<std::string> &maps)
+{
+    std::vector<int32_t> lumps;
+    for (const std::string &name : maps) {
+        int32_t marker = W_CheckNumForName(name.c_str());
+        for (int32_t lump = marker + 1; lump <= marker + MAP_LUMPS; lump++)
+            lumps.push_back(lump);
+    }
+    return lumps;
+}
+
+// Each lump read into one buffer that holds the largest.
+void ReadLumps(const std::vector<int32_t> &lumps, std::vector<char> &buffer)
+{
+    for (int32_t lump : lumps)
+        W_ReadLump(lump, buffer.data());
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string wad = argc > 1 ? argv[1] : QX_FREEDOOM_DIR "/freedoom2.wad";
+    TempDir temp;
+    FileLayerSandbox sandbox;
+    Con_SetInitialized();
+    sandbox.Begin(temp.path);
+    std::vector<std::string> maps;
+    double load = 0, read = 0;
+    const int runs = Bench_Runs(5);
+    {
+        BenchQuiet quiet;  // the engine's and the game's messages
+        if (W_AddFile(wad.c_str(), 0) != 1 || !LoadGame()) {
+            std::fprintf(stderr, "cannot load %s with the stand-in game\n", wad.c_str());
+            return 1;
+        }
+        maps = Freedoom_MapNames();
+        std::vector<int32_t> lumps = MapLumps(maps);
+        size_t largest = 0;
+        for (int32_t lump : lumps)
+            largest = std::max(largest, (size_t)W_LumpLength(lump));
+        std::vector<char> buffer(largest + 1);
+        read = Bench_Median(runs, [] {}, [&] { ReadLumps(lumps, buffer); });
+        load = Bench_Median(runs, [] {}, [&] { LoadMaps(maps); });
+    }
+    std::printf("map loading vs lump reading: %zu maps of %s, median of %d runs\n", maps.size(),
+                wad.c_str(), runs);
+    std::printf("  load   %8.4f s\n  read   %8.4f s\n  ratio  %8.2f (load / read)\n", load, read,
+                load / read);
+    return 0;
+}
