@@ -1,7 +1,7 @@
 // The sound-driver interface shared with sound-driver plug-ins: the table of
 // fifteen functions, the sample and buffer records, and their flags and
 // property numbers. Field order and widths are an interface. Also the sound
-// functions the executable exports to the game.
+// and music functions the executable exports to the game.
 #ifndef QX_SOUND_H
 #define QX_SOUND_H
 
@@ -129,10 +129,10 @@ typedef struct SoundDriver {
     X(216, S_LocalSoundFrom) \
     X(217, S_StartSound) \
     X(218, S_ConsoleSound) \
-    P(219, S_StartMusic) \
-    P(220, S_StopMusic) \
+    X(219, S_StartMusic) \
+    X(220, S_StopMusic) \
     X(221, S_LocalSoundAtVolumeFrom) \
-    P(222, S_StartMusicNum) \
+    X(222, S_StartMusicNum) \
     X(223, S_StopSound) \
     X(224, S_StartSoundAtVolume) \
     X(225, S_LevelChange) \
@@ -160,6 +160,14 @@ QX_API int32_t S_StartSoundAtVolume(int32_t id, struct Mobj *origin, float volum
 QX_API int32_t S_ConsoleSound(int32_t id, struct Mobj *origin, int32_t player);
 // Stops the sound (0: every sound) of the origin (null: every origin) and its logical sounds; 0.
 QX_API int32_t S_StopSound(int32_t id, struct Mobj *origin);
+// Plays the song of the music definition's number (looped when nonzero) from the first source
+// with data in music-source's order: nonzero when it plays; 0 for an unknown number, the song
+// already playing, or no source able to play it.
+QX_API int32_t S_StartMusicNum(int32_t id, int32_t looped);
+// S_StartMusicNum for the music definition of the id; an undefined id is reported and gives 0.
+QX_API int32_t S_StartMusic(const char *id, int32_t looped);
+// Stops the music of every source; 1, or 0 when there is no music.
+QX_API int32_t S_StopMusic(void);
 // Forgets the logical sounds and stops the sounds of map objects; 0.
 QX_API int32_t S_LevelChange(void);
 

@@ -9,6 +9,7 @@
 #include "Platform/plat_process.h"
 #include "Platform/plat_terminal.h"
 #include "audio/s_main.h"
+#include "audio/sys_mixer.h"
 #include "core/i_input.h"
 #include "core/qx_version.h"
 #include "core/sys_timer.h"
@@ -108,7 +109,7 @@ void Sys_Init(void)
     if (!isDedicated && !I_Init())
         Con_Error("Sys_Init: failed to initialize DirectInput.\n");
     Sys_InitTimer();
-    // To come: Sys_InitMixer, before S_Init.
+    Sys_InitMixer();
     S_Init();
     // To come: Huff_Init, then N_Init.
     SysInstallSignalHandlers();
@@ -121,7 +122,7 @@ void Sys_Shutdown(void)
         gameLinks.stopGame();
     // To come: Net_Shutdown, Huff_Shutdown, before S_Shutdown.
     S_Shutdown();
-    // To come: Sys_ShutdownMixer.
+    Sys_ShutdownMixer();
     GL_Shutdown();
     I_Shutdown();
     // COM: nothing to uninitialise on this host.
