@@ -263,7 +263,7 @@
     X(241, R_CreateAnimGroup, int32_t, (int32_t kind, int32_t flags)) \
     X(242, R_AddToAnimGroup, void, (int32_t id, int32_t number, int32_t tics, int32_t randomTics)) \
     X(243, P_ApproxDistance3, FixedPoint, (FixedPoint dx, FixedPoint dy, FixedPoint dz)) \
-    P(244, GL_LoadGraphics) \
+    X(244, GL_LoadGraphics, uint32_t, (const char *name, int32_t kind)) \
     X(245, F_Exists, int32_t, (const char *path)) \
     X(246, F_ModTime, time_t, (const char *path)) \
     X(247, W_OpenAuxiliary, int32_t, (const char *path)) \

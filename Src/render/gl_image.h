@@ -85,4 +85,15 @@ uint8_t *GL_LoadHighResTexture(Image *image, const char *name);
 // Textures.
 uint8_t *GL_LoadHighResFlat(Image *image, const char *name);
 
+// The image of a resource class found by name, held to the largest texture
+// side, converted by kind (0 as stored, 1 grey, 2 grey with grey alpha, 3
+// white with grey alpha) and uploaded with the mipmap mode; clamped at the
+// edges. The new texture name, or 0 when the image is not found or cannot be
+// read.
+uint32_t GL_LoadTextureResource(int32_t resClass, const char *name, int32_t kind, int32_t mipmap);
+
+// Exported, declared in qx_exports.h:
+//   GL_LoadGraphics (name, kind): GL_LoadTextureResource in the Graphics
+//     class without mipmaps.
+
 #endif
