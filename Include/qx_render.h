@@ -72,7 +72,7 @@
     P(240, R_PrecacheStateModels) \
     X(241, R_CreateAnimGroup) \
     X(242, R_AddToAnimGroup) \
-    P(244, GL_LoadGraphics) \
+    X(244, GL_LoadGraphics) \
     /* end of list */
 
 // The BinAngle from the first point to the second; the view origin moves to the first point.
@@ -141,6 +141,10 @@ QX_API int32_t saveTGA24_rgba8888(const char *fileName, int32_t width, int32_t h
                                   const uint8_t *pixels);
 QX_API int32_t saveTGA16_rgb888(const char *fileName, int32_t width, int32_t height,
                                 const uint8_t *pixels);
+// The image of the name in the Graphics class uploaded as a texture without mipmaps, converted
+// by kind (0 as stored, 1 grey, 2 grey with grey alpha, 3 white with grey alpha); the texture
+// name, or 0 when it is not found or cannot be read.
+QX_API uint32_t GL_LoadGraphics(const char *name, int32_t kind);
 // 1 when the 18-byte TGA header was read; the sizes are then set.
 QX_API int32_t TGA_GetSize(const char *fileName, int32_t *width, int32_t *height);
 

@@ -9,8 +9,11 @@
 #include "core/m_path.h"
 #include "core/m_util.h"
 #include "core/qx_state.h"
+#include "render/gl_tex.h"
 #include "render/r_data.h"
+#include "render/r_qrl.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -215,5 +218,55 @@ uint8_t *GL_LoadHighResFlat(Image *image, const char *name)
 
 // GL_LoadTextureImage, the replacement of a composite wall texture, is
 // absent until the wall textures exist.
-// GL_LoadTextureResource and GL_LoadGraphics, an image uploaded as a
-// texture, are absent until the texture manager exists.
+// Each plane scaled on its own: pixel size 2 is an index or luminance plane
+// and an alpha plane.
+static void ImageRescale(Image *image, int32_t width, int32_t height)
+{
+    int32_t planes = image->pixelSize == 2 ? 2 : 1;
+    int32_t size = image->pixelSize == 2 ? 1 : image->pixelSize;
+    size_t inPlane = (size_t)image->width * image->height * size;
+    size_t outPlane = (size_t)width * height * size;
+    uint8_t *scaled = (uint8_t *)Util_Calloc(outPlane * planes);
+    for (int32_t p = 0; p < planes; p++)
+        GL_ScaleBuffer32(image->pixels + p * inPlane, image->width, image->height,
+                         scaled + p * outPlane, width, height, size);
+    Util_Free(image->pixels);
+    image->pixels = scaled;
+    image->width = width;
+    image->height = height;
+}
+
+uint32_t GL_LoadTextureResource(int32_t resClass, const char *name, int32_t kind, int32_t mipmap)
+{
+    static const int32_t formats[5] = {0, QRL_LUMINANCE, QRL_LUMINANCE_A8, QRL_RGB, QRL_RGBA};
+    char path[DIR_MAX_PATH];
+    Image image;
+    if (!R_FindResource(resClass, name, nullptr, path) || !LoadImage(&image, path, 0))
+        return 0;
+    int32_t width = std::min(image.width, glMaxTexSize);
+    int32_t height = std::min(image.height, glMaxTexSize);
+    if (width != image.width || height != image.height)
+        ImageRescale(&image, width, height);
+    if (kind == 1)
+        GL_ConvertToLuminance(&image);
+    else if (kind == 2 || kind == 3)
+        GL_ConvertToAlpha(&image, kind == 3);
+    uint32_t texture = qrl.QR_NewTexture();
+    if (image.width < 128 && image.height < 128)
+        qrl.QR_Disable(QRL_UPLOAD_HINT);
+    qrl.QR_TexImage(formats[image.pixelSize], image.width, image.height, mipmap, image.pixels);
+    qrl.QR_Enable(QRL_UPLOAD_HINT);
+    int32_t mode = std::clamp(Con_GetInteger("rend-tex-mipmap"), 0, TEX_FILTER_COUNT - 1);
+    int32_t mag = std::clamp(Con_GetInteger("rend-tex-filter-mag"), 0, 1);
+    qrl.QR_TexParameter(QRL_MIN_FILTER, mipmap ? glFilterModes[mode] : QRL_LINEAR);
+    qrl.QR_TexParameter(QRL_MAG_FILTER, glFilterModes[mag]);
+    qrl.QR_TexParameter(QRL_WRAP_S, QRL_CLAMP);
+    qrl.QR_TexParameter(QRL_WRAP_T, QRL_CLAMP);
+    GL_DestroyImage(&image);
+    return texture;
+}
+
+uint32_t GL_LoadGraphics(const char *name, int32_t kind)
+{
+    return GL_LoadTextureResource(RC_GRAPHICS, name, kind, 0);
+}

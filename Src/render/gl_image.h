@@ -57,7 +57,7 @@ uint8_t *PCX_Load(const char *fileName, int32_t *width, int32_t *height, uint8_t
 
 // Exported, declared with their contracts in qx_render.h: PCX_GetSize, PCX_AllocLoad,
 //   PCX_MemoryLoad, PNG_Load, TGA_GetSize, saveTGA24_rgb565, saveTGA24_rgb888,
-//   saveTGA24_rgba8888, saveTGA16_rgb888.
+//   saveTGA24_rgba8888, saveTGA16_rgb888, GL_LoadGraphics.
 
 // R, G, B (and A) become (R + G + B) / 3; two planes keep the first. Pixel
 // size 1 after.
@@ -76,5 +76,12 @@ uint8_t *GL_LoadHighResTexture(Image *image, const char *name);
 // Null with -nohightex; else the Flats class, then "Flat-" + name among the
 // Textures.
 uint8_t *GL_LoadHighResFlat(Image *image, const char *name);
+
+// The image of a resource class found by name, held to the largest texture
+// side, converted by kind (0 as stored, 1 grey, 2 grey with grey alpha, 3
+// white with grey alpha) and uploaded with the mipmap mode; clamped at the
+// edges. The new texture name, or 0 when the image is not found or cannot be
+// read.
+uint32_t GL_LoadTextureResource(int32_t resClass, const char *name, int32_t kind, int32_t mipmap);
 
 #endif
