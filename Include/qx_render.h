@@ -96,7 +96,8 @@ QX_API int32_t R_CheckTextureNumForName(const char *name);
 QX_API int32_t R_TextureNumForName(const char *name);
 // The composite texture, or null out of range.
 QX_API CompositeTexture *R_GetTexture(int32_t number);
-// The flat lump (or texture) shows the other one; returns the one it showed before.
+// Where the flat of the lump (the texture) is drawn, the one given by shown appears instead;
+// the one that appeared before.
 QX_API int32_t R_SetFlatTranslation(int32_t lump, int32_t shown);
 QX_API int32_t R_SetTextureTranslation(int32_t texture, int32_t shown);
 // Does nothing.

@@ -143,16 +143,17 @@ struct Mobj;
 
 // 1 while a logical sound of the id plays from the origin (id 0: any sound of the origin).
 QX_API int32_t S_IsPlaying(int32_t id, struct Mobj *origin);
-// Plays the sound here only, at the volume (0..1) and from the origin or else the point: the
-// nonzero when it plays, 0 when not (no such sound, silent, out of range, not cached).
-QX_API int32_t S_LocalSoundAtVolumeFrom(int32_t id, struct Mobj *origin, float *point, float volume);
+// Plays the sound here only, at the volume (0..1), from the origin or else the point; nonzero
+// when it plays, 0 when not (no such sound, silent, out of range, not cached).
+QX_API int32_t S_LocalSoundAtVolumeFrom(int32_t id, struct Mobj *origin, float *point,
+                                        float volume);
 // S_LocalSoundAtVolumeFrom without a point.
 QX_API int32_t S_LocalSoundAtVolume(int32_t id, struct Mobj *origin, float volume);
 // S_LocalSoundAtVolumeFrom at full volume without a point.
 QX_API int32_t S_LocalSound(int32_t id, struct Mobj *origin);
 // S_LocalSoundAtVolumeFrom at full volume without an origin.
 QX_API int32_t S_LocalSoundFrom(int32_t id, float *point);
-// Starts a logical sound for every player and plays it here; as S_LocalSound.
+// Records a logical sound of the origin and plays it here; returns as S_LocalSound.
 QX_API int32_t S_StartSound(int32_t id, struct Mobj *origin);
 // S_StartSound at the volume.
 QX_API int32_t S_StartSoundAtVolume(int32_t id, struct Mobj *origin, float volume);
@@ -161,8 +162,8 @@ QX_API int32_t S_ConsoleSound(int32_t id, struct Mobj *origin, int32_t player);
 // Stops the sound (0: every sound) of the origin (null: every origin) and its logical sounds; 0.
 QX_API int32_t S_StopSound(int32_t id, struct Mobj *origin);
 // Plays the song of the music definition's number (looped when nonzero) from the first source
-// with data in music-source's order: nonzero when it plays; 0 for an unknown number, the song
-// already playing, or no source able to play it.
+// with data in music-source's order (dedicated: nothing, 1): nonzero when it plays; 0 for an
+// unknown number, the song already playing, or no source able to play it.
 QX_API int32_t S_StartMusicNum(int32_t id, int32_t looped);
 // S_StartMusicNum for the music definition of the id; an undefined id is reported and gives 0.
 QX_API int32_t S_StartMusic(const char *id, int32_t looped);
