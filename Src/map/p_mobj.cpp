@@ -114,19 +114,20 @@ static int32_t PIT_CheckLine(Line *line, void *data)
     return 1;
 }
 
-struct CellRange {
+// The blockmap columns and rows a box covers.
+struct BlockCellRange {
     int32_t left, right, bottom, top;
 };
 
-static CellRange P_BoxCells(const FixedBox &box, FixedPoint margin)
+static BlockCellRange P_BoxCells(const FixedBox &box, FixedPoint margin)
 {
     return {P_BlockColumn(box.left - margin), P_BlockColumn(box.right + margin),
             P_BlockRow(box.bottom - margin), P_BlockRow(box.top + margin)};
 }
 
 template <typename F, typename T>
-static int32_t P_EachCell(const CellRange &cells, int32_t (*iterator)(int32_t, int32_t, F, void *),
-                          F function, T *data)
+static int32_t P_EachCell(const BlockCellRange &cells,
+                          int32_t (*iterator)(int32_t, int32_t, F, void *), F function, T *data)
 {
     for (int32_t x = cells.left; x <= cells.right; x++) {
         for (int32_t y = cells.bottom; y <= cells.top; y++) {
