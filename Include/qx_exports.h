@@ -238,10 +238,10 @@
     X(216, S_LocalSoundFrom, int32_t, (int32_t id, float *point)) \
     X(217, S_StartSound, int32_t, (int32_t id, Mobj *origin)) \
     X(218, S_ConsoleSound, int32_t, (int32_t id, Mobj *origin, int32_t player)) \
-    P(219, S_StartMusic) \
-    P(220, S_StopMusic) \
+    X(219, S_StartMusic, int32_t, (const char *id, int32_t looped)) \
+    X(220, S_StopMusic, int32_t, (void)) \
     X(221, S_LocalSoundAtVolumeFrom, int32_t, (int32_t id, Mobj *origin, float *point, float volume)) \
-    P(222, S_StartMusicNum) \
+    X(222, S_StartMusicNum, int32_t, (int32_t id, int32_t looped)) \
     X(223, S_StopSound, int32_t, (int32_t id, Mobj *origin)) \
     X(224, S_StartSoundAtVolume, int32_t, (int32_t id, Mobj *origin, float volume)) \
     X(225, S_LevelChange, int32_t, (void)) \

@@ -35,6 +35,7 @@ struct ExplorerEngine {
     decltype(&S_LocalSoundFrom) localSoundFrom;
     decltype(&S_StopSound) stopSound;
     decltype(&S_LevelChange) levelChange;
+    decltype(&S_StartMusic) startMusic;
 };
 extern ExplorerEngine engine;
 

@@ -48,6 +48,7 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(localSoundFrom, S_LocalSoundFrom),
     EX_FUNCTION(stopSound, S_StopSound),
     EX_FUNCTION(levelChange, S_LevelChange),
+    EX_FUNCTION(startMusic, S_StartMusic),
 };
 
 static bool Ex_FindEngineFunctions(void)

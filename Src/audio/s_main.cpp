@@ -4,6 +4,9 @@
 // groups), records logical sounds and offers `playsound`.
 #include "audio/s_main.h"
 
+#include "audio/mus_main.h"
+#include "defs/def_main.h"
+
 #include "audio/s_cache.h"
 #include "audio/s_logical.h"
 #include "audio/s_sfx.h"
@@ -73,34 +76,66 @@ int32_t S_IsRepeating(int32_t id)
 // ---------------------------------------------------------------------------
 // Start, shutdown and the frame
 
+// The music volume last sent; -1 so that the first frame sends it.
+static int32_t lastMusicVolume = -1;
+
+int32_t S_StartMusicNum(int32_t id, int32_t looped)
+{
+    if (id < 0 || id >= qxDefs.counts[DK_MUSIC].count)
+        return 0;
+    if (isDedicated)
+        return 1;
+    if (verbose > 0)
+        Con_Message("S_StartMusic: %s.\n", qxDefs.music[id].id);
+    return Mus_Start(&qxDefs.music[id], looped);
+}
+
+int32_t S_StartMusic(const char *id, int32_t looped)
+{
+    int32_t number = Def_GetMusicNum(id);
+    if (number < 0) {
+        Con_Message("S_StartMusic: song %s not defined.\n", id);
+        return 0;
+    }
+    return S_StartMusicNum(number, looped);
+}
+
+int32_t S_StopMusic(void)
+{
+    return Mus_Stop();
+}
+
 int32_t S_Init(void)
 {
     if (Arg_Present("-nosound"))
         return 1;
     noPitch = Arg_Present("-nopitch");
     int32_t sfxOk = Sfx_Init();
-    // Mus_Init joins here once the music front end exists.
-    Con_Message("S_Init: %s.\n", sfxOk ? "OK" : "Errors during initialization.");
-    return sfxOk;
+    int32_t musOk = Mus_Init();
+    Con_Message("S_Init: %s.\n", sfxOk && musOk ? "OK" : "Errors during initialization.");
+    return sfxOk && musOk;
 }
 
 void S_Shutdown(void)
 {
     Sfx_Shutdown();
-    // Mus_Shutdown runs here once the music front end exists.
+    Mus_Shutdown();
 }
 
 void S_Reset(void)
 {
     Sfx_StopAll();
-    // S_StopMusic runs here once the music front end exists.
+    S_StopMusic();
 }
 
 void S_StartFrame(void)
 {
-    // The music volume is sent here (Mus_SetVolume) once the music front end exists.
+    if (musicVolume != lastMusicVolume) {
+        lastMusicVolume = musicVolume;
+        Mus_SetVolume(musicVolume / 255.0f);
+    }
     Sfx_Update();
-    // Mus_Update runs here once the music front end exists.
+    Mus_Update();
     S_LogicalSoundPurge();
 }
 

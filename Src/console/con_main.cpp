@@ -3,6 +3,7 @@
 // fixed order.
 #include "console/con_main.h"
 
+#include "audio/mus_main.h"
 #include "audio/s_main.h"
 #include "console/con_action.h"
 #include "console/con_bind.h"
@@ -57,6 +58,8 @@ static const CCmd conCommands[] = {
     {"lowres", CCmdLowRes, "Select the poorest rendering quality."},
     {"ls", CCmdDir, "Print contents of directories."},
     {"mipmap", CCmdMipMap, "Set the mipmapping mode."},
+    {"playext", CCmdPlayExt, "Play an external music file."},
+    {"playmusic", CCmdPlayMusic, "Play a song, an external music file or a CD track."},
     {"quit!", CCmdQuit, "Exit the game immediately."},
     {"repeat", CCmdRepeat, "Repeat a command at given intervals."},
     {"reset", CCmdReset, "Reset the data files into what they were at startup."},
@@ -66,6 +69,7 @@ static const CCmd conCommands[] = {
     {"setres", CCmdSetRes, "Change video mode resolution or window size."},
     {"setvidramp", CCmdUpdateGammaRamp, "Update display's hardware gamma ramp."},
     {"smoothscr", CCmdSmoothRaw, "Set the rendering mode of fullscreen images."},
+    {"stopmusic", CCmdStopMusic, "Stop any currently playing music."},
     {"sub", CCmdAddSub, "Subtract something from a cvar."},
     {"texreset", CCmdResetTextures, "Force a texture reload."},
     {"toggle", CCmdToggle, "Toggle the value of a cvar between zero and nonzero."},
@@ -184,10 +188,8 @@ static char *netName = (char *)"Player";
 static char *netMasterAddress = (char *)"localhost";
 static int32_t netMasterPort = 0;
 static char *netMasterPath = (char *)"/master.php";
-// The sound front end's are in audio/s_main.
-// The music front end's.
-static int32_t musicVolume = 255;
-static int32_t musicSource = 1;
+// The sound front end's are in audio/s_main, the music front end's in
+// audio/mus_main.
 // Read by the start-up for its list of start-up files.
 static char *fileStartup = (char *)"";
 

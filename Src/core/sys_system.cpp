@@ -3,6 +3,8 @@
 // pointer's show count and the main window.
 #include "core/sys_system.h"
 
+#include "audio/sys_mixer.h"
+
 #include "core/qx_game.h"
 
 #include "Platform/plat_hostui.h"
@@ -117,7 +119,7 @@ void Sys_Init(void)
     if (!isDedicated && !I_Init())
         Con_Error("Sys_Init: failed to initialize DirectInput.\n");
     Sys_InitTimer();
-    // To come: Sys_InitMixer, before S_Init.
+    Sys_InitMixer();
     S_Init();
     // To come: Huff_Init, then N_Init.
     SysInstallSignalHandlers();
@@ -130,7 +132,7 @@ void Sys_Shutdown(void)
         gameLinks.stopGame();
     // To come: Net_Shutdown, Huff_Shutdown, before S_Shutdown.
     S_Shutdown();
-    // To come: Sys_ShutdownMixer.
+    Sys_ShutdownMixer();
     GL_Shutdown();
     I_Shutdown();
     // COM: nothing to uninitialise on this host.

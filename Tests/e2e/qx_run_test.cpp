@@ -407,4 +407,58 @@ TEST(EngineRun, TheBuiltInDriverPlacesAndEndsSoundsInAWaveFile)
     EXPECT_EQ(MeanLevel(wave, wave.left, at(140) + 0.5, end), 0);  // and ends when stopped
 }
 
+// The levels of a raw 16-bit stereo file at 44100 Hz (the disk audio
+// output), one per frame: the larger of the two channels, 0..1.
+std::vector<float> RawStereoLevels(const std::string &path)
+{
+    std::string bytes = ReadFile(path);
+    std::vector<float> levels;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        int16_t left = (int16_t)((uint8_t)bytes[at] | (uint8_t)bytes[at + 1] << 8);
+        int16_t right = (int16_t)((uint8_t)bytes[at + 2] | (uint8_t)bytes[at + 3] << 8);
+        levels.push_back(std::max(std::abs(left), std::abs(right)) / 32768.0f);
+    }
+    return levels;
+}
+
+// MAP01's song through the synthesizer into the disk audio output, stopped
+// halfway through the run; and the same with the music volume at 0.
+TEST(EngineRun, TheMapSongPlaysUntilStoppedAndIsSilentAtVolumeZero)
+{
+    std::string iwad;
+    if (!Freedoom_Path("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    for (const char *volume : {"255", "0"}) {
+        TempDir work, user;
+        std::string rawPath = work.File("music.raw");
+        EngineResult run = RunEngine(
+            work.path,
+            {"-game", "explorer.so", "-novideo", "-userdir", user.path, "-iwad", iwad, "-command",
+             std::string("music-volume ") + volume, "explorer-map MAP01", "after 105 stopmusic",
+             "after 210 quit!"},
+            {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + rawPath, "ALSOFT_DRIVERS=null"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<float> levels = RawStereoLevels(rawPath);
+        double seconds = levels.size() / 44100.0;
+        EXPECT_GT(seconds, 3.0) << "volume " << volume;
+        EXPECT_LT(seconds, run.seconds + 1.0) << "volume " << volume;
+        size_t first = 0, last = 0;
+        for (size_t i = 0; i < levels.size(); i++) {
+            if (levels[i] > 0.01f) {
+                first = first ? first : i;
+                last = i;
+            }
+        }
+        if (std::string(volume) == "0") {
+            EXPECT_EQ(last, 0u) << "the file holds sound at volume 0";
+            continue;
+        }
+        ASSERT_GT(last, 0u) << "the file is silent";
+        EXPECT_LT(first / 44100.0, 2.0);
+        // Stopped at 3 s of a 6 s run: the notes' release, then silence.
+        EXPECT_GT(last / 44100.0 - first / 44100.0, 1.5);
+        EXPECT_LT(last / 44100.0, seconds - 1.5);
+    }
+}
+
 }  // namespace
