@@ -20,16 +20,22 @@ typedef struct ActionLink {
     const char *name;
     ActionFunction function;
 } ActionLink;
+QX_OFFSET(ActionLink, function, 8);
+QX_SIZE(ActionLink, 16);
 
 typedef struct SpriteName {
     char name[5];
 } SpriteName;
+QX_SIZE(SpriteName, 5);
 
 typedef struct SpriteNameTable {
     SpriteName *names;
     int32_t count;
     int32_t capacity;
 } SpriteNameTable;
+QX_OFFSET(SpriteNameTable, count, 8);
+QX_OFFSET(SpriteNameTable, capacity, 12);
+QX_SIZE(SpriteNameTable, 16);
 
 struct ModelDef;
 
@@ -97,6 +103,9 @@ typedef struct TextTable {
     int32_t count;
     int32_t capacity;
 } TextTable;
+QX_OFFSET(TextTable, count, 8);
+QX_OFFSET(TextTable, capacity, 12);
+QX_SIZE(TextTable, 16);
 
 #ifdef __cplusplus
 }

@@ -21,31 +21,41 @@ typedef struct QRLVertex {
     float xyz[3];
     float unused;
 } QRLVertex;
+QX_SIZE(QRLVertex, 16);
 
 typedef struct QRLColor {
     uint8_t rgba[4];
 } QRLColor;
+QX_SIZE(QRLColor, 4);
 
 typedef struct QRLTexCoord {
     float st[2];
 } QRLTexCoord;
+QX_SIZE(QRLTexCoord, 8);
 
 // Interleaved records of QR_Vertices2ftv, QR_Vertices3ftv, QR_Vertices3fctv.
 typedef struct QRLVertex2ft {
     float xy[2];
     float st[2];
 } QRLVertex2ft;
+QX_OFFSET(QRLVertex2ft, st, 8);
+QX_SIZE(QRLVertex2ft, 16);
 
 typedef struct QRLVertex3ft {
     float xyz[3];
     float st[2];
 } QRLVertex3ft;
+QX_OFFSET(QRLVertex3ft, st, 12);
+QX_SIZE(QRLVertex3ft, 20);
 
 typedef struct QRLVertex3fct {
     float xyz[3];
     uint8_t rgba[4];
     float st[2];
 } QRLVertex3fct;
+QX_OFFSET(QRLVertex3fct, rgba, 12);
+QX_OFFSET(QRLVertex3fct, st, 16);
+QX_SIZE(QRLVertex3fct, 24);
 
 // --- Names ----------------------------------------------------------------
 
@@ -314,6 +324,11 @@ enum QRLEnvMode {
 typedef struct QRLInterface {
     QRL_FUNCTION_LIST(QRL_SLOT, QRL_EMPTY_SLOT)
 } QRLInterface;
+QX_OFFSET(QRLInterface, QR_Init, 0);
+QX_OFFSET(QRLInterface, unused18, 144);
+QX_OFFSET(QRLInterface, QR_NewTexture, 152);
+QX_OFFSET(QRLInterface, QR_ReadPixels, 496);
+QX_SIZE(QRLInterface, 504);
 #undef QRL_SLOT
 #undef QRL_EMPTY_SLOT
 

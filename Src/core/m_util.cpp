@@ -3,6 +3,7 @@
 #include "core/m_util.h"
 
 #include "Platform/plat_packstream.h"
+#include "core/fs_vfile.h"
 #include "core/z_zone.h"
 
 #include <fcntl.h>
@@ -67,15 +68,15 @@ int32_t Util_IsCommentLine(const char *line)
     return *Util_SkipSpace(line) == '#';
 }
 
-void Util_ReadFileLine(char *buffer, size_t size, FILE *file)
+void Util_ReadFileLine(char *buffer, size_t size, VirtualFile *file)
 {
     if (!size)
         return;
     std::memset(buffer, 0, size);
     size_t count = 0;
     while (count + 1 < size) {
-        int c = std::fgetc(file);
-        if (c == EOF || c == '\n')
+        int32_t c = F_GetC(file);  // 0 at the end
+        if (!c || c == '\n')
             return;
         if (c != '\r')
             buffer[count++] = (char)c;

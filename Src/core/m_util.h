@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 
+struct VirtualFile;
+
 // The largest file read whole; a larger one cannot be read.
 #define UTIL_MAX_FILE_SIZE (64 << 20)
 
@@ -31,9 +33,10 @@ const char *Util_NextLine(const char *text);
 // 1 when the first character that is not white space is '#'.
 int32_t Util_IsCommentLine(const char *line);
 
-// Reads one line into a zero-filled buffer: CRs are skipped; stops at LF,
-// the end of the file or size - 1 characters.
-void Util_ReadFileLine(char *buffer, size_t size, FILE *file);
+// Reads one line of a virtual file (a real file, package entry or lump)
+// into a zero-filled buffer: CRs are skipped; stops at LF, the end of the
+// file (or a zero byte) or size - 1 characters.
+void Util_ReadFileLine(char *buffer, size_t size, VirtualFile *file);
 
 // Appends the separator (when not 0 and the destination is not empty) and
 // the word cut at maximum characters; nothing when they do not all fit.

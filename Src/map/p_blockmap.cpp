@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #define BLOCKMAP_HEADER_WORDS 4
@@ -119,6 +120,16 @@ void P_InitReject(uint8_t *lump, size_t length)
         rejectLength = 0;
         Con_Printf("P_LoadReject: No REJECT data found.\n");
         return;
+    }
+    // A short lump is padded with "can see" bits to the full matrix, so a
+    // game that reads the matrix for every sector pair stays in bounds.
+    int64_t sectors = std::max(P_MapCount(MAP_SECTORS), 0);
+    size_t full = (size_t)((sectors * sectors + 7) / 8);
+    if (length < full) {
+        uint8_t *padded = (uint8_t *)Z_Calloc(full, TAG_MAP, nullptr);
+        std::memcpy(padded, lump, length);
+        lump = padded;
+        length = full;
     }
     rejectMatrix = lump;
     rejectLength = length;

@@ -40,6 +40,8 @@ void P_InitBlockMap(uint8_t *lump, size_t length);
 
 // Takes a REJECT lump as the reject matrix; without data (null or empty) the
 // matrix is absent and "P_LoadReject: No REJECT data found.\n" is printed.
+// A lump shorter than the map's sector count squared in bits is copied into
+// a map-tagged block of the full size, the missing bits clear (can see).
 void P_InitReject(uint8_t *lump, size_t length);
 
 // 1 when the reject matrix says that sector s1 cannot see sector s2. Bits

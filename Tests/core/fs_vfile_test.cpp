@@ -1,10 +1,11 @@
-// Virtual files: F_Open's order and modes, in-memory and real reads, times,
+// Virtual files: F_Open's order and modes, in-memory, real and line reads, times,
 // QX_DIREC redirections, -vdmap mappings, wildcards and the file search.
 #include "core/fs_dir.h"
 #include "core/fs_find.h"
 #include "core/fs_vfile.h"
 #include "core/fs_vmap.h"
 #include "core/m_args.h"
+#include "core/m_util.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 
@@ -126,6 +127,33 @@ TEST_F(VFileTest, OpenOrderAndModes)
     };
     for (const Case &c : cases)
         EXPECT_EQ(OpenAndRead(c.path, c.mode), c.contents) << c.path << " " << (c.mode ? c.mode : "null");
+}
+
+// Lines of a lump standing at a path and of a real file read alike.
+TEST_F(VFileTest, ReadFileLineFromLumpsAndRealFiles)
+{
+    const std::string content = "ab\r\ncd\nlonger line\n\nend";
+    BaseFile("Data/real.txt", content);
+    LoadDirecs({{"QX_DIREC", "LINES \\Data\\lump.txt"}, {"LINES", content}});
+    struct Step {
+        size_t size;
+        const char *line;
+    } steps[] = {
+        {16, "ab"}, {16, "cd"}, {7, "longer"}, {16, " line"}, {16, ""}, {16, "end"}, {16, ""},
+    };
+    for (const char *path : {"}Data/lump.txt", "}Data/real.txt"}) {
+        VirtualFile *file = F_Open(path, "rt");
+        ASSERT_NE(file, nullptr) << path;
+        for (const Step &s : steps) {
+            char buffer[16];
+            std::memset(buffer, 'x', sizeof(buffer));
+            Util_ReadFileLine(buffer, s.size, file);
+            EXPECT_STREQ(buffer, s.line) << path;
+            for (size_t i = std::strlen(s.line); i < s.size; i++)
+                EXPECT_EQ(buffer[i], 0) << path << " " << s.line << " " << i;
+        }
+        F_Close(file);
+    }
 }
 
 TEST_F(VFileTest, ExistenceModeOpensWithoutContents)

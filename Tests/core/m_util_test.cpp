@@ -91,28 +91,6 @@ TEST(UtilText, LinesAndComments)
         EXPECT_EQ(Util_IsCommentLine(c.line), c.comment) << c.line;
 }
 
-TEST(UtilText, ReadFileLine)
-{
-    char content[] = "ab\r\ncd\nlonger line\n\nend";
-    FILE *file = fmemopen(content, std::strlen(content), "r");
-    ASSERT_NE(file, nullptr);
-    struct Step {
-        size_t size;
-        const char *line;
-    } steps[] = {
-        {16, "ab"}, {16, "cd"}, {7, "longer"}, {16, " line"}, {16, ""}, {16, "end"}, {16, ""},
-    };
-    for (const Step &s : steps) {
-        char buffer[16];
-        std::memset(buffer, 'x', sizeof(buffer));
-        Util_ReadFileLine(buffer, s.size, file);
-        EXPECT_STREQ(buffer, s.line);
-        for (size_t i = std::strlen(s.line); i < s.size; i++)
-            EXPECT_EQ(buffer[i], 0) << s.line << " " << i;
-    }
-    std::fclose(file);
-}
-
 TEST(UtilText, AppendWord)
 {
     struct Case {

@@ -99,6 +99,15 @@ protected:
         P_InitBlockMap(lump.data(), lump.size());
         P_InitPolyBlockMap();
     }
+    // Three sectors in a row, for the reject matrix.
+    void LoadRowOfThree()
+    {
+        TestMapLayout layout;
+        layout.cols = 3;
+        layout.rows = 1;
+        MB_Build(&map, layout);
+        MB_Publish(&map);
+    }
     void LinkPolyobj(int32_t index, int32_t col, int32_t row)
     {
         auto *link = (PolyBlockLink *)Z_Calloc(sizeof(PolyBlockLink), TAG_MAP, nullptr);
@@ -330,11 +339,7 @@ TEST_F(BlockMap, PolyobjectsOncePerWalkSkippingEmptiedLinks)
 
 TEST_F(BlockMap, RejectBits)
 {
-    TestMapLayout layout;
-    layout.cols = 3;
-    layout.rows = 1;
-    MB_Build(&map, layout);
-    MB_Publish(&map);
+    LoadRowOfThree();
     std::vector<uint8_t> full = MB_RejectLump(3, {{0, 2}, {2, 1}});
     std::vector<uint8_t> shortLump(full.begin(), full.begin() + 1);  // bits 0..7 of 9
     const struct {
@@ -356,6 +361,26 @@ TEST_F(BlockMap, RejectBits)
         P_InitReject(bytes.data.get(), bytes.length);
         EXPECT_EQ(P_IsRejected(c.s1, c.s2), c.rejected) << c.what;
     }
+    EXPECT_EQ(TakeConsoleText(), "");
+}
+
+// The game reads the matrix itself: a short lump becomes a full matrix of
+// 3 x 3 bits whose missing bits say "can see", whatever lies past the lump.
+TEST_F(BlockMap, ShortRejectIsPaddedForTheGame)
+{
+    LoadRowOfThree();
+    uint8_t block[2] = {0x84, 0xFF};  // bits 2 and 7; the second byte lies past the lump
+    P_InitReject(block, 1);
+    ASSERT_NE(rejectMatrix, nullptr);
+    EXPECT_EQ(rejectMatrix[0], 0x84);
+    EXPECT_EQ(rejectMatrix[1], 0);
+    EXPECT_EQ(Z_GetTag(rejectMatrix), TAG_MAP);
+    EXPECT_EQ(P_IsRejected(0, 2), 1);
+    EXPECT_EQ(P_IsRejected(2, 2), 0);
+
+    std::vector<uint8_t> full = MB_RejectLump(3, {{2, 2}});
+    P_InitReject(full.data(), full.size());
+    EXPECT_EQ(rejectMatrix, full.data());  // a full lump is used as it is
     EXPECT_EQ(TakeConsoleText(), "");
 }
 
