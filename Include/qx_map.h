@@ -483,7 +483,7 @@ QX_API int32_t P_PathTraverse(FixedPoint x1, FixedPoint y1, FixedPoint x2, Fixed
 QX_API int32_t P_CheckSight(const Mobj *looker, const Mobj *target);
 // Takes the BLOCKMAP lump; a malformed lump is a fatal error.
 QX_API void P_LoadBlockMap(int32_t lump);
-// Takes the REJECT lump; a missing one rejects nothing.
+// Takes the REJECT lump; a missing one rejects nothing, a short one is filled up with "can see".
 QX_API void P_LoadReject(int32_t lump);
 // Moves or rotates the polyobject (a number with PO_INDEX_BIT is an index, any other a tag): 1
 // when done, 0 when blocked and nothing changed. An unknown tag or index is a fatal error.
