@@ -14,6 +14,7 @@
 #include "qx_bytes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -30,6 +31,7 @@ struct SkyColor {
 };
 static std::vector<SkyColor> skyColors;
 static std::set<int32_t> refusedFlats;  // short flats already reported
+static std::set<int32_t> refusedPatches;  // bad patches already reported
 
 // Where a walk of a patch draws; null target only checks.
 struct PatchTarget {
@@ -128,12 +130,26 @@ int32_t GL_BufferTexture(uint8_t *buffer, int32_t width, int32_t height, const u
     return lastPatch ? GL_BufferMasked(buffer, width, height) : 0;
 }
 
+int32_t GL_ReadPatchHeader(const uint8_t *patch, size_t size, PatchHeader *header)
+{
+    ByteReader reader = Bytes_Reader(patch, size);
+    header->width = Bytes_S16(&reader);
+    header->height = Bytes_S16(&reader);
+    header->leftOffset = Bytes_S16(&reader);
+    header->topOffset = Bytes_S16(&reader);
+    return !reader.failed;
+}
+
 // The height field of a patch lump, 0 when it has none.
 static int32_t GL_PatchHeight(const uint8_t *patch, size_t size)
 {
-    ByteReader reader = Bytes_Reader(patch, size);
-    Bytes_Skip(&reader, 2);
-    return Bytes_S16(&reader);
+    PatchHeader header;
+    return GL_ReadPatchHeader(patch, size, &header) ? header.height : 0;
+}
+
+int32_t GL_OutlinesFilled(void)
+{
+    return !glTexOutlines;
 }
 
 // A patch lump of a texture in the cache, with its size; a damaged one is
@@ -258,9 +274,45 @@ int32_t GL_BuildSkyTexture(int32_t number, int32_t zeroMask, TextureImage *image
         GL_ComposePatches(texture, image->pixels.data(), image->width, image->height, zeroMask,
                           nullptr);
     }
-    if (zeroMask && !Arg_Present("-outlines"))
+    if (zeroMask && GL_OutlinesFilled())
         GL_ColorOutlines(image->pixels.data(), image->width, image->height);
     image->masked = zeroMask;
+    return 1;
+}
+
+// The reason a patch lump cannot be drawn alone, or null.
+static const char *GL_PatchRefusal(const uint8_t *data, size_t size, char *error,
+                                   size_t errorSize)
+{
+    PatchHeader header;
+    if (!GL_ReadPatchHeader(data, size, &header) || !GL_ValidPatch(data, size, error, errorSize))
+        return error[0] ? error : "no header";
+    if (header.width < 1 || header.width > TEXTURE_MAX_SIDE || header.height < 1 ||
+        header.height > TEXTURE_MAX_SIDE) {
+        std::snprintf(error, errorSize, "bad size %i x %i", header.width, header.height);
+        return error;
+    }
+    return nullptr;
+}
+
+int32_t GL_BuildPatchImage(int32_t lump, const uint8_t *table, TextureImage *image,
+                           const char *caller)
+{
+    if (lump < 0 || lump >= W_NumLumps())
+        return 0;
+    const uint8_t *data = (const uint8_t *)W_CacheLumpNum(lump, TAG_CACHE);
+    size_t size = data ? (size_t)W_LumpLength(lump) : 0;
+    char error[80] = "";
+    if (const char *refusal = GL_PatchRefusal(data, size, error, sizeof(error))) {
+        if (refusedPatches.insert(lump).second)
+            Con_Message("%s: Bad patch %.8s: %s.\n", caller, W_GetLumpInfo(lump)->name, refusal);
+        return 0;
+    }
+    PatchHeader header;
+    GL_ReadPatchHeader(data, size, &header);
+    GL_NewImage(image, header.width, header.height, 2);
+    image->masked = GL_BufferTexture(image->pixels.data(), image->width, image->height, data, size,
+                                     0, 0, 0, table, 1);
     return 1;
 }
 
@@ -308,9 +360,7 @@ uint32_t GL_GetAnimTextureInfo(int32_t number)
     return GL_GetTextureInfo(number, 1);
 }
 
-// An external image taken into the record as RGB(A); 0 (and freed) for a
-// pixel size the uploads do not take.
-static int32_t GL_TakeExternal(Image *external, TextureImage *image)
+int32_t GL_TakeExternal(Image *external, TextureImage *image)
 {
     int32_t taken = external->pixelSize == 3 || external->pixelSize == 4;
     if (taken) {
@@ -499,6 +549,7 @@ void GL_ClearTextureCaches(void)
 {
     skyColors.clear();
     refusedFlats.clear();
+    refusedPatches.clear();
 }
 
 uint32_t GL_GetTextureName(int32_t number)
@@ -509,12 +560,8 @@ uint32_t GL_GetTextureName(int32_t number)
 
 void GL_DeleteTexture(int32_t number)
 {
-    CompositeTexture *texture = R_GetTexture(number);
-    if (!texture || !texture->texture)
-        return;
-    if (qrl.QR_DeleteTextures)
-        qrl.QR_DeleteTextures(1, &texture->texture);
-    texture->texture = 0;
+    if (CompositeTexture *texture = R_GetTexture(number))
+        GL_DeleteTextureName(&texture->texture);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,56 +4,18 @@
 // replacements of the Textures and Flats classes, and every texture and
 // flat of the Freedoom WADs through the real plug-in under the offscreen
 // driver.
-#include "gl_session.h"
-#include "texture_session.h"
+#include "plugin_session.h"
+#include "upload_session.h"
 
-#include "fixtures/freedoom.h"
 #include "fixtures/image_builder.h"
-#include "fixtures/qrl_frame.h"
 #include "render/gl_image.h"
 #include "render/r_data.h"
-
-#include <SDL.h>
 
 
 namespace {
 
-// Index i of the test palette through gamma row 0.
-std::vector<uint8_t> PaletteRGB(int i)
-{
-    std::vector<uint8_t> rgb;
-    for (int c = 0; c < 3; c++) {
-        uint8_t v = TestPaletteColour(i, c);
-        rgb.push_back((uint8_t)(v < 128 ? v + 1 : v));
-    }
-    return rgb;
-}
-
-class WallUpload : public GraphicsSession {
+class WallUpload : public UploadSession {
 protected:
-    void SetUp() override
-    {
-        GraphicsSession::SetUp();
-        StartDataPaths();
-    }
-    void TearDown() override
-    {
-        GL_ShutdownTextureManager();
-        Tex_ForgetCatalogue();
-        Con_SetInteger("rend-tex-filter-mag", 1);
-        Con_SetInteger("rend-tex-external-always", 0);
-        GraphicsSession::TearDown();
-    }
-
-    void Add(const std::vector<WadLump> &lumps, const char *id)
-    {
-        std::string path = temp.File("w" + std::to_string(wads++) + ".wad");
-        Wad_Write(path, id, lumps);
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(W_AddFile(path.c_str(), 0), 1);
-        testing::internal::GetCapturedStdout();
-    }
-
     // The IWAD's textures (SOLID 8x8, HOLED 8x8 with one column drawn, but
     // for a hole, ODD 24x10, SKY 4x4 of index 0 and 9, CUSTOM 4x4 of a patch
     // the PWAD replaces) and flats (FLOOR, FLOOR2, SHORT, F_SKY1); the
@@ -86,26 +48,11 @@ protected:
              {"PFLAT", Tex_Flat(4)},
              {"FF_END", ""}},
             "PWAD");
-        testing::internal::CaptureStdout();
-        R_InitData();
-        GL_InitTextureManager();
-        testing::internal::GetCapturedStdout();
+        StartTextures();
         skyFlatNum = W_CheckNumForName("F_SKY1");
-        TakeConsoleText();
     }
 
     static int32_t Texture(const char *name) { return R_TextureNumForName(name); }
-    static int32_t Lump(const char *name) { return W_GetNumForName(name); }
-
-    const FakeQRLTexture &Uploaded(uint32_t name)
-    {
-        static const FakeQRLTexture none;
-        auto found = fakeQrl.textures.find(name);
-        EXPECT_NE(found, fakeQrl.textures.end()) << name;
-        return found == fakeQrl.textures.end() ? none : found->second;
-    }
-
-    int32_t wads = 0;
 };
 
 TEST_F(WallUpload, WallTexturesUploadOnceWithMipmapsAndTheGameFilters)
@@ -329,46 +276,17 @@ TEST_F(WallUpload, ReplacementsAreTakenForIwadDataOrWhenAllowed)
 }
 
 // Every texture and flat of a Freedoom WAD through the real plug-in.
-class FreedoomUpload : public TextureSession, public testing::WithParamInterface<const char *> {
-protected:
-    void SetUp() override
-    {
-        TextureSession::SetUp();
-        std::string why;
-        SDL_Window *window = QrlFrame_OpenWindow(why);
-        if (!window)
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
-        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
-        ASSERT_EQ(qrl.QR_Init(QRL_FRAME_WIDTH, QRL_FRAME_HEIGHT, 0, 0), 1);
-        started = true;
-        noVideo = 0;
-        glMaxTexSize = qrl.QR_GetInteger(QRL_MAX_TEXTURE_SIZE);
-    }
-    void TearDown() override
-    {
-        GL_ShutdownTextureManager();
-        if (started) {
-            qrl.QR_Shutdown();
-            QX_ShutdownQRL();
-        }
-        glMaxTexSize = 2048;
-        TextureSession::TearDown();
-    }
-    bool started = false;
-};
+class FreedoomUpload : public PluginTextureSession,
+                       public testing::WithParamInterface<const char *> {};
 
 TEST_P(FreedoomUpload, EveryWallTextureAndFlatUploadsWithoutAMessage)
 {
-    std::string path;
-    if (!Freedoom_Path(GetParam(), path))
-        return;
     testing::internal::CaptureStderr();
+    if (!StartFreedoom(GetParam())) {
+        testing::internal::GetCapturedStderr();
+        return;
+    }
     std::string printed = Printed([&] {
-        ASSERT_EQ(W_AddFile(path.c_str(), 1), 1);
-        R_InitData();
-        GL_InitTextureManager();
-        TakeConsoleText();
         int32_t flats = 0;
         for (int32_t i = 1; i < numTextures; i++)
             EXPECT_NE(GL_PrepareTexture(i, 0), 0u) << R_GetTexture(i)->name;

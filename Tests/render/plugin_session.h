@@ -1,0 +1,65 @@
+// A texture test on the real rendering plug-in: the texture session with
+// vrOpenGL started on the shared offscreen window (the test skips when the
+// machine can make no OpenGL context) and stopped again afterwards.
+#ifndef PLUGIN_SESSION_H
+#define PLUGIN_SESSION_H
+
+#include "texture_session.h"
+
+#include "core/qx_state.h"
+#include "fixtures/freedoom.h"
+#include "fixtures/qrl_frame.h"
+#include "render/gl_tex.h"
+#include "render/r_data.h"
+#include "render/r_qrl.h"
+
+#include <SDL.h>
+
+class PluginTextureSession : public TextureSession {
+protected:
+    void SetUp() override
+    {
+        TextureSession::SetUp();
+        Printed([] { R_InitDataPaths(); });  // replacements are looked for in the test's folder
+        std::string why;
+        SDL_Window *window = QrlFrame_OpenWindow(why);
+        if (!window)
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
+        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
+        ASSERT_EQ(qrl.QR_Init(QRL_FRAME_WIDTH, QRL_FRAME_HEIGHT, 0, 0), 1);
+        started = true;
+        noVideo = 0;
+        glMaxTexSize = qrl.QR_GetInteger(QRL_MAX_TEXTURE_SIZE);
+    }
+    void TearDown() override
+    {
+        GL_ShutdownTextureManager();
+        if (started) {
+            qrl.QR_Shutdown();
+            QX_ShutdownQRL();
+        }
+        glMaxTexSize = 2048;
+        TextureSession::TearDown();
+    }
+
+    // Loads the Freedoom WAD as the IWAD, reads the catalogue and starts
+    // the texture manager, their messages dropped; false when the WAD is
+    // not here.
+    bool StartFreedoom(const char *name)
+    {
+        std::string path;
+        if (!Freedoom_Path(name, path))
+            return false;
+        Printed([&] {
+            EXPECT_EQ(W_AddFile(path.c_str(), 1), 1);
+            R_InitData();
+            GL_InitTextureManager();
+        });
+        return true;
+    }
+
+    bool started = false;
+};
+
+#endif
