@@ -14,7 +14,6 @@
 
 #define LTR_MAX_RULES 20  // rules a row may hold
 
-// clang-format off
 const int32_t lineClassRules[] = {
     1,  0, 0, -1,
     2,  0, 2, 3, 4 | LTR_SOUND, 5 | LTR_SOUND, 6 | LTR_SOUND, 7, 8 | LTR_LUMP, 9,
@@ -35,7 +34,6 @@ const int32_t lineClassRules[] = {
     21, 0, 2, -1,
     -1,
 };
-// clang-format on
 
 LineTypeDefinition *Def_GetLineType(int32_t number)
 {

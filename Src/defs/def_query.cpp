@@ -151,22 +151,38 @@ int32_t Def_Get(int32_t id, const char *name, void *out)
     }
     const int32_t number = (int32_t)(intptr_t)name;
     switch (id) {
-    case DEFQ_THING: return Def_GetMobjNum(name);
-    case DEFQ_STATE: return Def_GetStateNum(name);
-    case DEFQ_SPRITE: return Def_GetSpriteNum(name);
-    case DEFQ_SOUND: return Def_GetSoundNum(name);
-    case DEFQ_MUSIC: return Def_GetMusicNum(name);
-    case DEFQ_MAP_INFO: return Def_GetMapInfoAnswer(name, (DefMapInfo *)out);
-    case DEFQ_TEXT: return Def_GetText(name, (const char **)out);
-    case DEFQ_VALUE: return Def_GetValue(name, (const char **)out);
-    case DEFQ_LINE_TYPE: return Def_GetLineTypeAnswer(number, (LineTypeInfo *)out);
-    case DEFQ_SECTOR_TYPE: return Def_GetSectorTypeAnswer(number, (SectorTypeInfo *)out);
-    case DEFQ_FINALE_AFTER: return Def_GetFinaleAnswer(FINALE_AFTER, name, (DefFinale *)out);
-    case DEFQ_FINALE_BEFORE: return Def_GetFinaleAnswer(FINALE_BEFORE, name, (DefFinale *)out);
-    case DEFQ_SOUND_FOR_LUMP: return Def_GetSoundNumForLump(name);
-    case DEFQ_SOUND_LUMP_NAME: return Def_GetSoundLumpName(number, (char *)out);
-    case DEFQ_FINALE: return Def_GetFinaleScript(name, (const char **)out);
-    default: return 0;
+    case DEFQ_THING:
+        return Def_GetMobjNum(name);
+    case DEFQ_STATE:
+        return Def_GetStateNum(name);
+    case DEFQ_SPRITE:
+        return Def_GetSpriteNum(name);
+    case DEFQ_SOUND:
+        return Def_GetSoundNum(name);
+    case DEFQ_MUSIC:
+        return Def_GetMusicNum(name);
+    case DEFQ_MAP_INFO:
+        return Def_GetMapInfoAnswer(name, (DefMapInfo *)out);
+    case DEFQ_TEXT:
+        return Def_GetText(name, (const char **)out);
+    case DEFQ_VALUE:
+        return Def_GetValue(name, (const char **)out);
+    case DEFQ_LINE_TYPE:
+        return Def_GetLineTypeAnswer(number, (LineTypeInfo *)out);
+    case DEFQ_SECTOR_TYPE:
+        return Def_GetSectorTypeAnswer(number, (SectorTypeInfo *)out);
+    case DEFQ_FINALE_AFTER:
+        return Def_GetFinaleAnswer(FINALE_AFTER, name, (DefFinale *)out);
+    case DEFQ_FINALE_BEFORE:
+        return Def_GetFinaleAnswer(FINALE_BEFORE, name, (DefFinale *)out);
+    case DEFQ_SOUND_FOR_LUMP:
+        return Def_GetSoundNumForLump(name);
+    case DEFQ_SOUND_LUMP_NAME:
+        return Def_GetSoundLumpName(number, (char *)out);
+    case DEFQ_FINALE:
+        return Def_GetFinaleScript(name, (const char **)out);
+    default:
+        return 0;
     }
 }
 
@@ -222,8 +238,11 @@ static int32_t Def_SetMusic(int32_t index, int32_t property, const void *value)
 int32_t Def_Set(int32_t kind, int32_t index, int32_t property, const void *value)
 {
     switch (kind) {
-    case DEFQ_SOUND: return Def_SetSound(index, property, value);
-    case DEFQ_MUSIC: return Def_SetMusic(index, property, value);
-    default: return 0;
+    case DEFQ_SOUND:
+        return Def_SetSound(index, property, value);
+    case DEFQ_MUSIC:
+        return Def_SetMusic(index, property, value);
+    default:
+        return 0;
     }
 }
