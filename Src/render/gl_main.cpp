@@ -11,6 +11,7 @@
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "qx_bytes.h"
+#include "render/gl_font.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
 
@@ -127,14 +128,15 @@ static int32_t GL_RampOutOfDate(void)
 
 static void GL_InitFont(void)
 {
-    // The font renderer starts here, "Fixed" becomes the console and the
-    // variable font and the console's line length follows it, once the font
-    // renderer exists.
+    FR_Init();
+    FR_PrepareFont("Fixed");
+    // Still to come: "Fixed" becomes the console and the variable font and
+    // the console's line length follows it, once the console drawer exists.
 }
 
 static void GL_ShutdownFont(void)
 {
-    // The font renderer stops here once it exists.
+    FR_Shutdown();
 }
 
 // The number after an option; fallback when the option is absent or last.
