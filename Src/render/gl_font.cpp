@@ -21,12 +21,15 @@
 
 #define QFN_HEADER_SIZE 7
 #define QFN_GLYPH_SIZE 6
+// The largest file of any use: every glyph entry and the largest bitmap.
+#define QFN_MAX_FILE_SIZE \
+    (QFN_HEADER_SIZE + 0xFFFF * QFN_GLYPH_SIZE + 1 + FONT_MAX_SIDE * FONT_MAX_SIDE / 8)
 
 static int32_t frInited;
 static char fontFolder[UTIL_MAX_PATH];
 static std::vector<Font> fonts;
 static int32_t currentFont = -1;
-static const char *faceFolder;  // null: the usual places
+static std::string faceFolder;  // empty: the usual places
 
 // The built-in fonts: a face at an em height of points at 96 pixels per
 // inch; the stock fonts are stored at 9 and 10 points.
@@ -91,7 +94,7 @@ int32_t FR_FontCount(void)
 
 void FR_SetFaceFolder(const char *folder)
 {
-    faceFolder = folder;
+    faceFolder = folder ? folder : "";
 }
 
 int32_t FR_NewFont(void)
@@ -273,7 +276,9 @@ int32_t FR_DrawSystemFont(const char *name, FontImage *font, char *error, size_t
         return Bytes_Fail(error, errorSize, "no system font is named %s", name);
     const int32_t pixels = builtIn->points * SCREEN_PIXELS_PER_INCH / 72;
     char reason[256] = "";
-    PlatFace *face = Plat_OpenFace(builtIn->face, pixels, faceFolder, reason, sizeof(reason));
+    PlatFace *face = Plat_OpenFace(builtIn->face, pixels,
+                                   faceFolder.empty() ? nullptr : faceFolder.c_str(), reason,
+                                   sizeof(reason));
     if (!face)
         return Bytes_Fail(error, errorSize, "%s", reason);
     const int32_t height = FR_PlaceGlyphs(face, font->glyphs);
@@ -283,7 +288,8 @@ int32_t FR_DrawSystemFont(const char *name, FontImage *font, char *error, size_t
     for (int32_t code = 1; code < FONT_GLYPHS; code++) {
         const FontGlyph &glyph = font->glyphs[code];
         uint8_t *cell = font->texels.data() + (size_t)glyph.y * font->texWidth + glyph.x;
-        Plat_DrawGlyph(face, (uint8_t)code, cell, font->texWidth, glyph.w, glyph.h);
+        Plat_DrawGlyph(face, (uint8_t)code, cell, font->texWidth,
+                       std::min(glyph.w, font->texWidth - glyph.x), glyph.h);
     }
     Plat_CloseFace(face);
     return 1;
@@ -339,6 +345,12 @@ static int32_t FR_PrepareFromFile(const char *name)
     if (!file)
         return 0;
     int64_t size = F_Size(file);
+    if (size > QFN_MAX_FILE_SIZE) {
+        F_Close(file);
+        Con_Message("FR_PrepareFont: %s is refused: it is %lld bytes long.\n",
+                    Util_DisplayPath(path.c_str()), (long long)size);
+        return 0;
+    }
     std::vector<uint8_t> bytes(size > 0 ? (size_t)size : 0);
     size_t got = F_Read(bytes.data(), bytes.size(), file);
     F_Close(file);
