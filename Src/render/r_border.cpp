@@ -67,10 +67,7 @@ static int32_t R_BindBorderFlat(void)
 {
     if (!std::strcmp(borderGraphics[BG_BACKGROUND], "-"))
         return 0;
-    int32_t flat = R_FlatNumForName(borderGraphics[BG_BACKGROUND]);
-    // Still to come: GL_SetFlat (flat) binds the flat once wall textures and
-    // flats are uploaded.
-    (void)flat;
+    GL_SetFlat(R_FlatNumForName(borderGraphics[BG_BACKGROUND]));
     return 1;
 }
 
