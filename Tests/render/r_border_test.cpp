@@ -1,10 +1,15 @@
 // The view border: the nine names, the border width from the top edge and
-// the parts drawn around a reduced view window through the recording fake.
+// the parts drawn around a reduced view window through the recording fake;
+// the border of a reduced view drawn by the renderer plug-in against its
+// reference image.
 #include "gl_session.h"
+#include "plugin_texture_session.h"
 #include "render/gl_draw.h"
 #include "render/r_border.h"
 
 #include <cstdio>
+
+#define GOLDEN_DIR QX_SOURCE_DIR "/Tests/render/golden"
 
 namespace {
 
@@ -20,6 +25,20 @@ std::string PatchLump(int16_t width, int16_t height)
 const char *const borderNames[NUM_BORDER_PARTS] = {"BFLAT", "BTOP", "BRIGHT", "BBOTTOM", "BLEFT",
                                                    "BTL",   "BTR",  "BBR",    "BBL"};
 
+// The view window kept for a test; afterwards it is put back and the
+// border is unset again.
+struct SavedBorder {
+    std::array<int32_t, 4> view = {viewWindowX, viewWindowY, viewWindowWidth, viewWindowHeight};
+    void Restore()
+    {
+        viewWindowX = view[0], viewWindowY = view[1];
+        viewWindowWidth = view[2], viewWindowHeight = view[3];
+        const char *unset[NUM_BORDER_PARTS] = {"-", "-", "-", "-", "-", "-", "-", "-", "-"};
+        R_SetViewBorderPatches(unset);
+        borderWidth = 0;
+    }
+};
+
 class ViewBorder : public GraphicsSession {
 protected:
     void SetUp() override
@@ -28,15 +47,10 @@ protected:
         LoadPalette({{"BFLAT", std::string(4096, '\x10')},
                      {"BTOP", PatchLump(16, 6)},
                      {"BSHORT", "abc"}});
-        borderWidth = 0;
-        savedView = {viewWindowX, viewWindowY, viewWindowWidth, viewWindowHeight};
     }
     void TearDown() override
     {
-        viewWindowX = savedView[0], viewWindowY = savedView[1];
-        viewWindowWidth = savedView[2], viewWindowHeight = savedView[3];
-        const char *unset[NUM_BORDER_PARTS] = {"-", "-", "-", "-", "-", "-", "-", "-", "-"};
-        R_SetViewBorderPatches(unset);
+        border.Restore();
         GraphicsSession::TearDown();
     }
     void View(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -60,7 +74,7 @@ protected:
         }
         return quads;
     }
-    std::array<int32_t, 4> savedView;
+    SavedBorder border;
 };
 
 float Area(const std::vector<std::array<float, 4>> &quads)
@@ -153,4 +167,70 @@ TEST_F(ViewBorder, TheTopBorderIsTheStripAboveALowView)
     auto quads = Quads(first);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0], (std::array<float, 4>{0, 0, 320, 64}));
+}
+
+// --- The border drawn by the plug-in -----------------------------------------
+
+namespace {
+
+// A 64 x 64 flat of checks eight wide, shaded from top to bottom.
+std::string CheckedFlat(void)
+{
+    std::string flat(4096, '\0');
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            flat[y * 64 + x] = (char)(64 + ((x / 8 + y / 8) % 2) * 96 + y);
+    return flat;
+}
+
+class BorderFrame : public PluginTextureSession {
+protected:
+    void TearDown() override
+    {
+        border.Restore();
+        PluginTextureSession::TearDown();
+    }
+    SavedBorder border;
+};
+
+} // namespace
+
+TEST_F(BorderFrame, TheBorderAroundAReducedView)
+{
+    ASSERT_EQ(Load({{"PLAYPAL", TestPalette()},
+                    {"BTOP", PatchLump(16, 6)},
+                    {"P", Tex_SolidPatch(8, 8, 5)},
+                    {"PNAMES", Tex_PatchNames({"P"})},
+                    {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}}, {"SOLID", 8, 8, {{0, 0, 0}}}})},
+                    {"F_START", ""},
+                    {"BFLAT", CheckedFlat()},
+                    {"F_END", ""}},
+                   "IWAD"),
+              1);
+    EXPECT_EQ(Printed([] {
+                  R_InitData();
+                  GL_InitTextureManager();
+              }),
+              "");
+    R_SetViewBorderPatches(borderNames);
+    viewWindowX = 40, viewWindowY = 24, viewWindowWidth = 240, viewWindowHeight = 136;
+    // The 320 x 200 screen is drawn a window's size at a time and put together.
+    GoldenImage image;
+    image.width = DRAW_SCREEN_WIDTH;
+    image.height = DRAW_SCREEN_HEIGHT;
+    image.rgb.assign(DRAW_SCREEN_WIDTH * DRAW_SCREEN_HEIGHT * 3, 0);
+    qrl.QR_Enable(QRL_TEXTURING);
+    for (int top = 0; top < DRAW_SCREEN_HEIGHT; top += QRL_FRAME_HEIGHT)
+        for (int left = 0; left < DRAW_SCREEN_WIDTH; left += QRL_FRAME_WIDTH) {
+            qrl.QR_Viewport(-left, -top, DRAW_SCREEN_WIDTH, DRAW_SCREEN_HEIGHT);
+            qrl.QR_Color4ub(48, 48, 48, 255);
+            qrl.QR_Clear(QRL_COLOR_BUFFER_BIT);
+            R_DrawViewBorder();
+            GoldenImage tile = QrlFrame_Image();
+            for (int y = 0; y < QRL_FRAME_HEIGHT && top + y < DRAW_SCREEN_HEIGHT; y++)
+                std::memcpy(&image.rgb[((size_t)(top + y) * DRAW_SCREEN_WIDTH + left) * 3],
+                            &tile.rgb[(size_t)y * QRL_FRAME_WIDTH * 3], QRL_FRAME_WIDTH * 3);
+        }
+    qrl.QR_Disable(QRL_TEXTURING);
+    Golden_Expect(GOLDEN_DIR, "view-border", image);
 }
