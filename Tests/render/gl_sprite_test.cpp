@@ -3,7 +3,7 @@
 // replacements and their light centre, recoloured variants, deletion and
 // filters, a table of damaged sprite lumps, and every sprite lump of the
 // Freedoom WADs through the real plug-in.
-#include "plugin_session.h"
+#include "plugin_texture_session.h"
 #include "upload_session.h"
 
 #include "core/qx_game.h"

@@ -4,7 +4,7 @@
 // replacements of the Textures and Flats classes, and every texture and
 // flat of the Freedoom WADs through the real plug-in under the offscreen
 // driver.
-#include "plugin_session.h"
+#include "plugin_texture_session.h"
 #include "upload_session.h"
 
 #include "fixtures/image_builder.h"

@@ -1,8 +1,9 @@
-// A texture test on the real rendering plug-in: the texture session with
-// vrOpenGL started on the shared offscreen window (the test skips when the
-// machine can make no OpenGL context) and stopped again afterwards.
-#ifndef PLUGIN_SESSION_H
-#define PLUGIN_SESSION_H
+// A texture test on the real renderer plug-in: the texture session with the
+// plug-in started on the shared offscreen window, and the texture manager
+// and the plug-in stopped again afterwards; replacements are looked for in
+// the test's folder. Skips on a machine that can make no OpenGL context.
+#ifndef PLUGIN_TEXTURE_SESSION_H
+#define PLUGIN_TEXTURE_SESSION_H
 
 #include "texture_session.h"
 
@@ -11,7 +12,6 @@
 #include "fixtures/qrl_frame.h"
 #include "render/gl_tex.h"
 #include "render/r_data.h"
-#include "render/r_qrl.h"
 
 #include <SDL.h>
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         TextureSession::SetUp();
-        Printed([] { R_InitDataPaths(); });  // replacements are looked for in the test's folder
+        Printed([] { R_InitDataPaths(); });
         std::string why;
         SDL_Window *window = QrlFrame_OpenWindow(why);
         if (!window)
