@@ -11,6 +11,8 @@
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "qx_bytes.h"
+#include "render/gl_skin.h"
+#include "render/gl_special.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
 
@@ -228,14 +230,17 @@ void GL_Shutdown(void)
 void GL_InitRefresh(int32_t reload)
 {
     GL_InitTextureManager();
-    // GL_LoadSystemTextures (with light maps) runs here once the system
-    // textures exist.
+    GL_LoadSystemTextures(1);
 }
 
 void GL_ShutdownRefresh(void)
 {
+    // The special textures go first: the texture manager's clearing does
+    // not reach them.
+    GL_ClearRuntimeSpecialTextures();
+    GL_ClearSystemTextures();
     GL_ShutdownTextureManager();
-    // The model-skin entries are freed here once model skins exist.
+    GL_ShutdownSkins();
 }
 
 // ---------------------------------------------------------------------------
