@@ -185,26 +185,32 @@ static void QX_MapAutoDirs(void)
         F_AddMapping("Auto", defsAuto);
 }
 
+// What QX_AutoLoad does with the files it finds.
+enum AutoLoadMode {
+    AUTOLOAD_LIST = 0,  // they join the start-up list
+    AUTOLOAD_NOW = 1,   // they are loaded now
+};
+
 struct AutoLoadState {
-    int32_t mode;    // 0: into the start-up list; 1: loaded now
-    int32_t loaded;  // files mode 1 loaded
+    AutoLoadMode mode;
+    int32_t loaded;  // files AUTOLOAD_NOW loaded
 };
 
 static int32_t QX_AutoLoadFile(const char *path, int32_t kind, void *parameter)
 {
     AutoLoadState *state = static_cast<AutoLoadState *>(parameter);
-    if (kind == 1)
-        return 1;  // a folder
-    if (state->mode == 0)
+    if (kind == FIND_FOLDER)
+        return 1;
+    if (state->mode == AUTOLOAD_LIST)
         QX_AddStartupFile(path);
     else if (W_AddFile(path, 0))
         state->loaded++;
     return 1;
 }
 
-// The data path's Auto folder, by extension: the files join the start-up
-// list (mode 0) or are loaded (mode 1). The number mode 1 loaded.
-static int32_t QX_AutoLoad(int32_t mode)
+// The data path's Auto folder, by extension, listed or loaded as mode says.
+// The number AUTOLOAD_NOW loaded.
+static int32_t QX_AutoLoad(AutoLoadMode mode)
 {
     static const char *const extensions[] = {"wad", "lmp", "pk3", "zip"};
     AutoLoadState state = {mode, 0};
@@ -241,9 +247,9 @@ static int QX_IsFileOption(const char *argument)
            !strcasecmp(argument, "-f");
 }
 
-void QX_ParseStartupOptions(int32_t mode)
+void QX_ParseStartupOptions(StartupOptions which)
 {
-    if (mode == 0) {
+    if (which == STARTUP_MODES) {
         debugMode = Arg_Present("-debug");
         windowedMode = Arg_Present("-nofullscreen") || Arg_Present("-window");
         useTextures = !Arg_Present("-notex");
@@ -481,13 +487,13 @@ static void QX_ReadConfigFiles(void)
 static void QX_LoadStartupFiles(void)
 {
     QX_AddStartupFileList(Con_GetString("file-startup"));
-    QX_ParseStartupOptions(1);
+    QX_ParseStartupOptions(STARTUP_FILES);
     Con_Message("W_Init: Init WADfiles.\n");
-    QX_AutoLoad(0);
+    QX_AutoLoad(AUTOLOAD_LIST);
     W_InitMultipleFiles(startupFiles, iwadList);
     F_ReadDirecLumps();
     // Packages may bring more files into the Auto folders.
-    while (int32_t loaded = QX_AutoLoad(1)) {
+    while (int32_t loaded = QX_AutoLoad(AUTOLOAD_NOW)) {
         if (verbose >= 1)
             Con_Message("Autoload round completed with %i new files.\n", loaded);
     }
@@ -561,7 +567,7 @@ static void QX_EnterMode(void)
     } else {
         // QH_Init reads the control-panel help here once it exists.
     }
-    QX_ParseStartupOptions(0);
+    QX_ParseStartupOptions(STARTUP_MODES);
     noVideo = Arg_Present("-novideo") || isDedicated;
     if (gameLinks.startEarly)
         gameLinks.startEarly();

@@ -116,7 +116,7 @@ static int32_t Def_CheckFile(const char *path)
 
 int32_t Def_ReadQEFFile(const char *path, int32_t type, void *ignored)
 {
-    if (type == 1 || !Def_CheckFile(path))
+    if (type == FIND_FOLDER || !Def_CheckFile(path))
         return 1;
     if (!QEF_ReadFile(&qxDefs, path))
         Con_Error("Def_ReadQEFFile: %s\n", qefError);
