@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -49,7 +50,7 @@ int MD_WriteWad(const std::string &path, const std::vector<LumpOut> &lumps)
     uint32_t position = WAD_HEADER_BYTES;
     for (const LumpOut &lump : lumps) {
         char name[8] = {};
-        std::strncpy(name, lump.name, sizeof(name));
+        std::memcpy(name, lump.name, std::min(std::strlen(lump.name), sizeof(name)));
         Bytes_PutU32(&out, position);
         Bytes_PutU32(&out, (uint32_t)lump.data->size());
         Bytes_Put(&out, name, sizeof(name));
