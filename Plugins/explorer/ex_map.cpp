@@ -149,6 +149,7 @@ static Mobj *Ex_SpawnPlayer(const ExThing &start)
     mobj.radius = EX_PLAYER_RADIUS;
     mobj.height = EX_PLAYER_HEIGHT;
     mobj.flags = MF_SOLID;
+    mobj.type = Ex_PlayerThingType();
     mobj.thinker.function = Ex_MobjThinker;
     engine.addThinker(&mobj.thinker);
     engine.setThingPosition(&mobj, PTL_SECTOR_LIST | PTL_BLOCK_RING);
@@ -201,6 +202,7 @@ int32_t Ex_LoadMap(const char *name)
     Ex_PublishMap(currentMap);
     engine.loadBlockMap(numbers[EXL_BLOCKMAP]);
     engine.loadReject(numbers[EXL_REJECT]);
+    Ex_ShowMapDefinitions(name, currentMap);
     Ex_StartPlayer(name);
     return 1;
 }

@@ -565,14 +565,14 @@ static void QX_EnterMode(void)
         isDedicated = 1;
         Sys_ConOpen();
     } else {
-        // QH_Init reads the control-panel help here once it exists.
+        // Still to come: QH_Init reads the control-panel help.
     }
     QX_ParseStartupOptions(STARTUP_MODES);
     noVideo = Arg_Present("-novideo") || isDedicated;
     if (gameLinks.startEarly)
         gameLinks.startEarly();
     QX_MapAutoDirs();
-    // Net_Init runs here once the network exists.
+    // Still to come: Net_Init, with the network.
     Sys_HideCursorIfFullscreen();
 }
 
@@ -583,15 +583,15 @@ static void QX_StartMachine(void)
     QX_DumpWadDir();
     Con_Message("Sys_Init: Setting up machine state.\n");
     Sys_Init();
-    // R_Init, Net_InitGame and Demo_Init run here (with their messages) once
-    // the refresh, the network game data and the demos exist.
+    // Still to come: R_Init, Net_InitGame and Demo_Init (with their messages),
+    // with the refresh, the network game data and the demos.
     SW_Close();
     if (!isDedicated) {
         Sys_ShowMainWindow(1);
         GL_Init();
         GL_InitRefresh(1);
     }
-    // Con_StartupInit runs here (with its message) once the startup screen exists.
+    // Still to come: Con_StartupInit (with its message), with the startup screen.
 }
 
 static void QX_FinishStartup(void)
@@ -607,8 +607,8 @@ static void QX_FinishStartup(void)
     Con_UpdateKnownWords();
     if (const char *server = QX_OptionArgument("-connect"))
         QX_ExecuteWithArgument("connect", server);
-    // -server (N_InitService (1), then "net server start") runs here once
-    // the network exists.
+    // Still to come: -server (N_InitService (1), then "net server start"),
+    // with the network.
 }
 
 void QX_Main(void)
@@ -646,8 +646,8 @@ void QX_StartDemoOption(void)
 
 void Sys_Quit(void)
 {
-    // Leaving a network game ("net server close" or "net disconnect") and
-    // Demo_StopPlayback run here once the network and the demos exist.
+    // Still to come: leaving a network game ("net server close" or "net
+    // disconnect") and Demo_StopPlayback, with the network and the demos.
     Con_SaveDefaults();
     Sys_Shutdown();
     B_ClearBindings();
@@ -658,13 +658,12 @@ void Sys_Quit(void)
 
 void QX_ShutdownSubsystems(void)
 {
-    // QH_Shutdown runs here once the help texts exist.
+    // Still to come: QH_Shutdown, with the help texts.
     Zip_Shutdown();
     SW_Close();
     // This host has no system-keys switch to turn back on.
-    // Demo_StopRecording for every player, Sv_Shutdown, R_Shutdown and the
-    // lobby's shutdown hook run here once the demos, the server, the refresh
-    // and the lobby exist.
+    // Still to come: Demo_StopRecording for every player, Sv_Shutdown,
+    // R_Shutdown and the lobby's shutdown hook.
     Def_Destroy();
     W_Shutdown();
     F_Shutdown();
