@@ -11,9 +11,9 @@
 #include "core/qx_state.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
-#include "defs/def_tables.h"
 #include "render/gl_hq2x.h"
 #include "render/gl_rawpatch.h"
+#include "render/gl_special.h"
 #include "render/gl_sprite.h"
 #include "render/gl_walltex.h"
 #include "render/r_qrl.h"
@@ -191,8 +191,6 @@ void GL_InitTextureManager(void)
     TexStartPalettedMode();
     TexUploadPalette();
     TexLoadPal18To8(dump);
-    // Still to come: the special textures clear the flare and light
-    // texture names here.
     texInited = 1;
     GL_Hq2xTable();
 }
@@ -218,7 +216,7 @@ void GL_ClearTextures(void)
     if (!texInited)
         return;
     GL_ClearRuntimeTextures();
-    // Still to come: GL_ClearSystemTextures, the special textures' set.
+    GL_ClearSystemTextures();
 }
 
 void GL_DeleteTextureName(uint32_t *texture)
@@ -237,11 +235,7 @@ void GL_ClearRuntimeTextures(void)
     for (int32_t i = 0; i < numTextures; i++)
         GL_DeleteTexture(i);
     GL_DeleteSpriteTextures();
-    // Still to come: the model skins' textures; the detail-texture instances
-    // (their count printed at verbosity 1); the reflection and flare
-    // textures.
-    for (int32_t i = 0; i < detailInfoTable.count; i++)
-        detailInfoTable.items[i].texture = 0;
+    GL_ClearRuntimeSpecialTextures();  // skins, detail instances, reflections, flares
     GL_DeleteRawImages();
     for (int32_t lump = 0; lump < numLumpTexInfo; lump++) {
         for (uint32_t &texture : lumpTexInfo[lump].texture)
@@ -686,8 +680,7 @@ int32_t CCmdLowRes(int32_t argc, char **argv)
 int32_t CCmdResetTextures(int32_t argc, char **argv)
 {
     GL_ClearTextures();
-    // Still to come: GL_LoadSystemTextures with light maps, the special
-    // textures' set.
+    GL_LoadSystemTextures(1);
     Con_Printf("All QRL textures deleted.\n");
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "core/z_zone.h"
 #include "defs/def_lookup.h"
 #include "render/gl_image.h"
+#include "render/gl_special.h"
 #include "render/r_qrl.h"
 #include "render/r_texture.h"
 #include "qx_bytes.h"
@@ -23,6 +24,7 @@
 #define MASK_LIMIT_SIDE 128   // larger buffers tolerate two transparent texels
 #define MASK_TOLERANCE 2
 #define PALETTE_BYTES 768
+#define DETAIL_SIDE 128
 
 
 struct SkyColor {
@@ -422,10 +424,11 @@ static void GL_AttachSurface(int32_t number, int32_t isTexture, int32_t external
                              SurfaceDetail *detail, DecorationDefinition **decoration,
                              ReflectionDefinition **reflection)
 {
-    // Still to come: GL_GetDetailTexture, which gives the newest detail
-    // definition's texture; the detail then gets it, 128 x 128, and the
-    // definition's strength, scale and maximum distance.
-    (void)detail;
+    DetailDefinition *def = nullptr;
+    uint32_t texture =
+        GL_IsTextureManagerInited() ? GL_GetDetailTexture(number, isTexture, &def) : 0;
+    if (texture && def)
+        *detail = {texture, DETAIL_SIDE, DETAIL_SIDE, def->strength, def->scale, def->maxDistance};
     *decoration = Def_GetDecoration(number, isTexture, external);
     *reflection = Def_GetReflection(number, isTexture);
 }

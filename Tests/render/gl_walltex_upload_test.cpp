@@ -8,6 +8,9 @@
 #include "upload_session.h"
 
 #include "fixtures/image_builder.h"
+#include "defs/def_data.h"
+#include "defs/def_main.h"
+#include "defs/def_tables.h"
 #include "render/gl_image.h"
 #include "render/r_data.h"
 
@@ -205,6 +208,48 @@ TEST_F(WallUpload, FilterCommandsReachEveryPreparedTexture)
         EXPECT_EQ(Uploaded(name).parameters.at(QRL_MIN_FILTER), QRL_LINEAR_MIPMAP_LINEAR) << name;
         EXPECT_EQ(Uploaded(name).parameters.at(QRL_MAG_FILTER), QRL_LINEAR) << name;
     }
+}
+
+TEST_F(WallUpload, DetailDefinitionsGiveTheirTextureAndParameters)
+{
+    Start();
+    Add({{"DETAIL", std::string(64 * 64, '\x80')}}, "PWAD");
+    const struct {
+        const char *wall, *flat;
+        float scale, strength, maxDistance;
+    } details[] = {{"SOLID", "", 2, 0.5f, 300}, {"", "FLOOR", 4, 1, 100}};
+    for (const auto &d : details) {
+        int32_t i = QEF_AddDetail(&qxDefs, "DETAIL");
+        std::strcpy(qxDefs.details[i].wall, d.wall);
+        std::strcpy(qxDefs.details[i].flat, d.flat);
+        qxDefs.details[i].scale = d.scale;
+        qxDefs.details[i].strength = d.strength;
+        qxDefs.details[i].maxDistance = d.maxDistance;
+    }
+    testing::internal::CaptureStdout();
+    Def_BuildDetailTable();
+    testing::internal::GetCapturedStdout();
+    GL_PrepareTexture(Texture("SOLID"), 0);
+    const SurfaceDetail &wall = R_GetTexture(Texture("SOLID"))->detail;
+    EXPECT_NE(wall.texture, 0u);
+    EXPECT_EQ(wall.width, 128);
+    EXPECT_EQ(wall.height, 128);
+    EXPECT_EQ(wall.scale, 2);
+    EXPECT_EQ(wall.strength, 0.5f);
+    EXPECT_EQ(wall.maxDistance, 300);
+    EXPECT_EQ(curTexInfo.detail, &wall);
+    GL_PrepareFlat(Lump("FLOOR"), 0);
+    const SurfaceDetail &flat = R_GetFlat(Lump("FLOOR"))->detail;
+    EXPECT_NE(flat.texture, 0u);
+    EXPECT_EQ(flat.scale, 4);
+    EXPECT_EQ(curTexInfo.detail, &flat);
+    GL_PrepareTexture(Texture("HOLED"), 0);
+    EXPECT_EQ(curTexInfo.detail, nullptr);  // none names it
+    Con_SetInteger("rend-tex-detail", 0);
+    GL_GetTextureInfo(Texture("SOLID"), 0);
+    EXPECT_EQ(curTexInfo.detail, nullptr);
+    Con_SetInteger("rend-tex-detail", 1);
+    Def_Destroy();
 }
 
 TEST_F(WallUpload, ReplacementsAreTakenForIwadDataOrWhenAllowed)
