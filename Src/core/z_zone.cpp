@@ -1,50 +1,63 @@
 // Zone memory: blocks carved from a few large volumes, each block tagged so
 // that classes of data are freed together, and purgable blocks (tag 100 and
-// above) freed on demand when an allocation passes over them.
+// above) freed on demand when an allocation's search passes over them.
 //
-// Every data address is aligned to 16 bytes: the block header is a multiple
-// of 16 and block sizes are rounded up to 16. One lock guards the allocator,
-// since the network threads build texts in zone memory. Blocks in use are
-// also listed by tag, so that a purge visits only what it frees.
+// Layout: every block has a 48-byte header in front of data aligned to 16
+// bytes; the blocks of a volume form a ring in address order through the
+// area's sentinel, and neighbouring free blocks are always merged.
+//
+// Finding room: every free block sits in a bin by its size (one bin for
+// each 16-byte size below 4 KB, then sixteen bins for each power of two),
+// linked through its data bytes, with a bitmap of the bins in use. A
+// request takes, in this order: a free block of exactly its size; the free
+// block at the newest volume's rover (the next-fit case, so that
+// consecutive requests lie side by side); the first block of the smallest
+// bin whose blocks all fit; any block of its own bin that fits. Only when
+// no free block fits does the next-fit walk from each volume's rover run,
+// freeing the purgable blocks it passes over until the room it has merged
+// is big enough; then comes a new volume. So no allocation walks blocks in
+// use while free room exists, and purging still happens only in a search
+// that needs the room.
+//
+// One lock guards the allocator, since the network threads build
+// texts in zone memory.
 #include "core/z_zone.h"
 
 #include "core/sys_thread.h"
 
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <thread>
 #include <vector>
 
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
 #define ZONE_VOLUME_SLACK 4096  // added to a volume made for one large request
+#define ZONE_MAX_VOLUMES 0xFFFF // a block names its volume in 16 bits
 #define USER_IN_USE ((void *)2) // in use without an owner
 #define USER_OWNER_MIN 256      // above this, user is the address of the owner's pointer
 
+// The fields read and written on a neighbour (user, prevFree) share the
+// first 16 bytes, so that they lie in one cache line.
 struct alignas(ZONE_ALIGN) ZoneBlock {
-    size_t size;      // whole block, header included
-    void *user;       // 0 free, 2 no owner, else the owner pointer's address
+    void *user;         // 0 free, 2 no owner, else the owner pointer's address
     int32_t tag;
-    int32_t id;       // ZONEID while in use
-    ZoneVolume *volume;
+    uint16_t volume;    // the volume's index, kept while the block is free
+    uint8_t slack;      // data bytes beyond the request
+    uint8_t prevFree;   // the block before is free (spares reading its header)
+    size_t size;        // whole block, header included
+    int32_t id;         // ZONEID while in use
+    int32_t unused;
     ZoneBlock *next, *prev;
-    size_t dataSize;  // the size the caller asked for
-    uint32_t tagIndex;  // the block's place in its volume's list of the tag
-    uint32_t prevFree;  // the block before it is free (spares reading its header)
 };
 
-#define ZONE_TAG_TABLE 256  // tags below this have a fixed list; others are mapped
-
-typedef std::vector<ZoneBlock *> ZoneTagList;
-
-// Each volume's blocks in use, listed by tag in no particular order.
-struct ZoneTags {
-    ZoneTagList table[ZONE_TAG_TABLE];
-    std::map<int32_t, ZoneTagList> others;
+// A free block's place in its bin, in the block's data bytes.
+struct ZoneBinLinks {
+    ZoneBlock *next, *prev;
 };
 
 struct alignas(ZONE_ALIGN) ZoneArea {
@@ -57,17 +70,18 @@ struct ZoneVolume {
     ZoneArea *zone;
     size_t size;
     ZoneVolume *next;
-    ZoneTags *tags;
+    uint16_t index;    // in volumeTable
     int32_t purgable;  // blocks in use with a purgable tag
-    size_t noFit;      // every free block is smaller; SIZE_MAX when not known
 };
 
 static_assert(sizeof(ZoneBlock) == ZONE_BLOCK_HEADER_SIZE && sizeof(ZoneBlock) % ZONE_ALIGN == 0,
               "block header must keep data aligned");
 static_assert(sizeof(ZoneArea) == ZONE_AREA_HEADER_SIZE && sizeof(ZoneArea) % ZONE_ALIGN == 0,
               "area header must keep blocks aligned");
+static_assert(sizeof(ZoneBinLinks) <= ZONE_ALIGN, "every free block has room for its links");
 
-static ZoneVolume *volumeRoot;
+static ZoneVolume *volumeRoot;                // newest first
+static std::vector<ZoneVolume *> volumeTable; // by index
 static size_t defaultVolumeSize = ZONE_VOLUME_SIZE;
 
 //
@@ -82,6 +96,13 @@ static size_t defaultVolumeSize = ZONE_VOLUME_SIZE;
 static std::atomic<uintptr_t> zoneOwner;  // the holder's mark, 0 when free
 static int zoneDepth;                     // the holder's nested guards
 static thread_local char zoneThreadMark;  // its address tells threads apart
+
+// No other engine thread, and no guard of this one open: the zone is the
+// caller's alone and needs no lock.
+static bool ZoneUnshared(void)
+{
+    return !zoneOwner.load(std::memory_order_relaxed) && !Sys_ThreadsRunning();
+}
 
 struct ZoneGuard {
     ZoneGuard()
@@ -114,45 +135,8 @@ struct ZoneGuard {
 };
 
 //
-// Tag lists
+// Blocks
 //
-
-static bool InTagTable(int32_t tag)
-{
-    return tag >= 0 && tag < ZONE_TAG_TABLE;
-}
-
-static ZoneTagList *TagList(ZoneVolume *volume, int32_t tag)
-{
-    ZoneTags *tags = volume->tags;
-    return InTagTable(tag) ? &tags->table[tag] : &tags->others[tag];
-}
-
-static void LinkTag(ZoneBlock *block)
-{
-    ZoneTagList *list = TagList(block->volume, block->tag);
-    if (list->size() >= UINT32_MAX)
-        Con_Error("Z_Malloc: too many blocks with tag %i.\n", block->tag);
-    block->tagIndex = (uint32_t)list->size();
-    list->push_back(block);
-}
-
-// The list's last block takes the place of the one that leaves.
-static void UnlinkTag(ZoneBlock *block)
-{
-    ZoneTagList *list = TagList(block->volume, block->tag);
-    ZoneBlock *last = list->back();
-    (*list)[block->tagIndex] = last;
-    last->tagIndex = block->tagIndex;
-    list->pop_back();
-    block->tagIndex = 0;
-}
-
-static void CountPurgable(ZoneBlock *block, int32_t change)
-{
-    if (block->tag >= TAG_PURGABLE)
-        block->volume->purgable += change;
-}
 
 static bool IsFree(const ZoneBlock *block)
 {
@@ -179,6 +163,110 @@ static size_t RoundUp(size_t size)
     return (size + ZONE_ALIGN - 1) & ~(size_t)(ZONE_ALIGN - 1);
 }
 
+static ZoneVolume *VolumeOf(const ZoneBlock *block)
+{
+    return volumeTable[block->volume];
+}
+
+// Purgable blocks are counted in each volume, so that a volume without
+// them is not searched.
+static void CountPurgable(ZoneBlock *block, int32_t change)
+{
+    if (block->tag >= TAG_PURGABLE)
+        VolumeOf(block)->purgable += change;
+}
+
+//
+// Bins of free blocks
+//
+
+#define ZONE_EXACT_BINS 256  // whole-block sizes below 4 KB, one bin for each
+#define ZONE_EXACT_LEVEL 8   // log2 of ZONE_EXACT_BINS
+#define ZONE_SUB_BINS 16     // bins for each power of two above
+#define ZONE_SUB_LEVEL 4     // log2 of ZONE_SUB_BINS
+#define ZONE_BIN_COUNT (ZONE_EXACT_BINS + (64 - ZONE_EXACT_LEVEL) * ZONE_SUB_BINS)
+#define ZONE_BIN_WORDS (ZONE_BIN_COUNT / 64)
+
+static ZoneBlock *binHead[ZONE_BIN_COUNT];
+static uint64_t binMap[ZONE_BIN_WORDS];  // a bit for each bin that holds a block
+
+static ZoneBinLinks *LinksOf(ZoneBlock *block)
+{
+    return (ZoneBinLinks *)DataOf(block);
+}
+
+static uint32_t BinOf(size_t size)
+{
+    size_t units = size / ZONE_ALIGN;
+    if (units < ZONE_EXACT_BINS)
+        return (uint32_t)units;
+    uint32_t level = (uint32_t)std::bit_width(units) - 1;
+    uint32_t step = (uint32_t)(units >> (level - ZONE_SUB_LEVEL)) & (ZONE_SUB_BINS - 1);
+    return ZONE_EXACT_BINS + (level - ZONE_EXACT_LEVEL) * ZONE_SUB_BINS + step;
+}
+
+// The smallest block size of a bin.
+static size_t BinLow(uint32_t bin)
+{
+    if (bin < ZONE_EXACT_BINS)
+        return (size_t)bin * ZONE_ALIGN;
+    uint32_t level = (bin - ZONE_EXACT_BINS) / ZONE_SUB_BINS + ZONE_EXACT_LEVEL;
+    size_t step = (bin - ZONE_EXACT_BINS) % ZONE_SUB_BINS;
+    return ((ZONE_SUB_BINS + step) << (level - ZONE_SUB_LEVEL)) * ZONE_ALIGN;
+}
+
+static void SetBinBit(uint32_t bin, bool set)
+{
+    uint64_t bit = (uint64_t)1 << (bin % 64);
+    binMap[bin / 64] = set ? binMap[bin / 64] | bit : binMap[bin / 64] & ~bit;
+}
+
+// A free block goes first in its bin.
+static void Bin(ZoneBlock *block)
+{
+    uint32_t bin = BinOf(block->size);
+    ZoneBinLinks *links = LinksOf(block);
+    links->prev = nullptr;
+    links->next = binHead[bin];
+    if (links->next)
+        LinksOf(links->next)->prev = block;
+    else
+        SetBinBit(bin, true);
+    binHead[bin] = block;
+}
+
+static void Unbin(ZoneBlock *block)
+{
+    ZoneBinLinks *links = LinksOf(block);
+    if (links->next)
+        LinksOf(links->next)->prev = links->prev;
+    if (links->prev) {
+        LinksOf(links->prev)->next = links->next;
+        return;
+    }
+    uint32_t bin = BinOf(block->size);
+    binHead[bin] = links->next;
+    if (!links->next)
+        SetBinBit(bin, false);
+}
+
+// The first bin from this one that holds a block; ZONE_BIN_COUNT for none.
+static uint32_t FirstBinFrom(uint32_t bin)
+{
+    uint32_t word = bin / 64;
+    uint64_t bits = binMap[word] & (~(uint64_t)0 << (bin % 64));
+    while (!bits) {
+        if (++word == ZONE_BIN_WORDS)
+            return ZONE_BIN_COUNT;
+        bits = binMap[word];
+    }
+    return word * 64 + (uint32_t)std::countr_zero(bits);
+}
+
+//
+// Volumes
+//
+
 void Z_Init(size_t volumeSize)
 {
     defaultVolumeSize = RoundUp(volumeSize);
@@ -188,21 +276,22 @@ void Z_Init(size_t volumeSize)
 static ZoneVolume *CreateVolume(size_t size)
 {
     size = RoundUp(size);
-    if (size < sizeof(ZoneArea) + sizeof(ZoneBlock))
+    if (size < sizeof(ZoneArea) + sizeof(ZoneBlock) + ZONE_ALIGN)
         Con_Error("Z_Create: volume of %zu bytes is too small.\n", size);
+    if (volumeTable.size() >= ZONE_MAX_VOLUMES)
+        Con_Error("Z_Create: too many memory volumes.\n");
 
     ZoneVolume *volume = (ZoneVolume *)std::calloc(1, sizeof(ZoneVolume));
     ZoneArea *area = (ZoneArea *)std::aligned_alloc(ZONE_ALIGN, size);
-    ZoneTags *tags = new (std::nothrow) ZoneTags();
-    if (!volume || !area || !tags)
+    if (!volume || !area)
         Con_Error("Z_Create: failed to allocate a volume of %zu bytes.\n", size);
 
     volume->zone = area;
     volume->size = size;
     volume->next = volumeRoot;
-    volume->tags = tags;
-    volume->noFit = SIZE_MAX;
+    volume->index = (uint16_t)volumeTable.size();
     volumeRoot = volume;
+    volumeTable.push_back(volume);
 
     area->size = size;
     ZoneBlock *first = (ZoneBlock *)(area + 1);
@@ -210,14 +299,16 @@ static ZoneVolume *CreateVolume(size_t size)
     std::memset(sentinel, 0, sizeof(*sentinel));
     sentinel->user = area;
     sentinel->tag = TAG_STATIC;
-    sentinel->volume = volume;
+    sentinel->volume = volume->index;
     sentinel->next = sentinel->prev = first;
     sentinel->prevFree = 1;
 
     std::memset(first, 0, sizeof(*first));
     first->size = size - sizeof(ZoneArea);
     first->next = first->prev = sentinel;
+    first->volume = volume->index;
     area->rover = first;
+    Bin(first);
 
     std::printf("Z_Create: New %.1f MB memory volume.\n", size / 1048576.0);
     return volume;
@@ -239,14 +330,20 @@ void Z_Shutdown(void)
         count++;
         total += volumeRoot->size;
         std::free(volumeRoot->zone);
-        delete volumeRoot->tags;
         std::free(volumeRoot);
         volumeRoot = next;
     }
+    volumeTable.clear();
+    std::memset(binHead, 0, sizeof(binHead));
+    std::memset(binMap, 0, sizeof(binMap));
     std::printf("Z_Shutdown: Used %i volumes, total %lu bytes.\n", count, (unsigned long)total);
 }
 
-// Merges the free block 'next' into its free neighbour 'block' before it.
+//
+// Freeing
+//
+
+// Merges the free block after 'block', already out of its bin, into it.
 static void MergeNext(ZoneBlock *block, ZoneArea *area)
 {
     ZoneBlock *absorbed = block->next;
@@ -262,28 +359,27 @@ static ZoneBlock *FreeBlock(ZoneBlock *block)
 {
     if (block->id != ZONEID)
         Con_Error("Z_Free: attempt to free pointer without ZONEID");
-    ZoneVolume *volume = block->volume;
-    ZoneArea *area = volume->zone;
-    UnlinkTag(block);
+    ZoneArea *area = VolumeOf(block)->zone;
     CountPurgable(block, -1);
 
     if (HasOwner(block))
         *(void **)block->user = nullptr;
     block->user = nullptr;
     block->tag = 0;
-    block->volume = nullptr;
     block->id = 0;
-    block->dataSize = 0;
+    block->slack = 0;
 
     if (block->prevFree) {
         block = block->prev;
+        Unbin(block);
         MergeNext(block, area);
     }
-    if (IsFree(block->next))
+    if (IsFree(block->next)) {
+        Unbin(block->next);
         MergeNext(block, area);
+    }
     block->next->prevFree = 1;
-    if (volume->noFit != SIZE_MAX && block->size >= volume->noFit)
-        volume->noFit = block->size + 1;
+    Bin(block);
     return block;
 }
 
@@ -291,18 +387,53 @@ void Z_Free(void *ptr)
 {
     if (!ptr)
         return;
+    if (ZoneUnshared()) {
+        FreeBlock(BlockOf(ptr));
+        return;
+    }
     ZoneGuard guard;
     FreeBlock(BlockOf(ptr));
 }
 
-// Next-fit search of one volume from its rover, purging what it passes. A
-// volume without purgable blocks whose free blocks are all known to be too
-// small is passed over at once: its walk would change nothing.
+//
+// Allocation
+//
+
+// The free block where a volume's next-fit search would look first.
+static ZoneBlock *RoverBlock(ZoneVolume *volume)
+{
+    ZoneBlock *base = volume->zone->rover;
+    if (base->prevFree)
+        base = base->prev;
+    return IsFree(base) ? base : nullptr;
+}
+
+// A free block of at least the needed size, from the bins and the rover.
+static ZoneBlock *FindFree(size_t needed)
+{
+    uint32_t bin = BinOf(needed);
+    if (bin < ZONE_EXACT_BINS && binHead[bin])
+        return binHead[bin];
+    ZoneBlock *rover = volumeRoot ? RoverBlock(volumeRoot) : nullptr;
+    if (rover && rover->size >= needed)
+        return rover;
+    uint32_t sure = BinLow(bin) >= needed ? bin : bin + 1;  // all its blocks fit
+    uint32_t found = FirstBinFrom(sure);
+    if (found < ZONE_BIN_COUNT)
+        return binHead[found];
+    if (sure == bin)
+        return nullptr;
+    for (ZoneBlock *block = binHead[bin]; block; block = LinksOf(block)->next) {
+        if (block->size >= needed)
+            return block;
+    }
+    return nullptr;
+}
+
+// Next-fit walk of one volume from its rover, purging what it passes. Run
+// only when no free block fits, so only the purges can make the room.
 static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
 {
-    if (!volume->purgable && needed >= volume->noFit)
-        return nullptr;
-    const bool purgesNothing = !volume->purgable;
     ZoneArea *area = volume->zone;
     ZoneBlock *base = area->rover;
     if (base->prevFree)
@@ -311,11 +442,8 @@ static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
     ZoneBlock *rover = base;
 
     while (!IsFree(base) || base->size < needed) {
-        if (rover == stop) {
-            if (purgesNothing)
-                volume->noFit = needed;  // every free block was looked at
+        if (rover == stop)
             return nullptr;
-        }
         if (!IsFree(rover)) {
             if (rover->tag < TAG_PURGABLE) {
                 base = rover = rover->next;
@@ -332,20 +460,41 @@ static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
     return base;
 }
 
-// Cuts the needed size from the front of a free block.
-static void SplitBlock(ZoneBlock *base, size_t needed)
+// Takes a free block out of its bin and cuts the needed size from its
+// front; a remainder goes back into the bins.
+static void TakeBlock(ZoneBlock *base, size_t needed)
 {
+    Unbin(base);
     size_t extra = base->size - needed;
-    if (extra <= ZONE_MIN_FRAGMENT)
+    if (extra <= ZONE_MIN_FRAGMENT) {
+        base->next->prevFree = 0;
         return;
+    }
     ZoneBlock *rest = (ZoneBlock *)((char *)base + needed);
     std::memset(rest, 0, sizeof(*rest));
     rest->size = extra;
+    rest->volume = base->volume;
     rest->prev = base;
     rest->next = base->next;
     rest->next->prev = rest;
     base->next = rest;
     base->size = needed;
+    Bin(rest);
+}
+
+static ZoneBlock *FindRoom(size_t needed)
+{
+    ZoneBlock *base = FindFree(needed);
+    for (ZoneVolume *volume = volumeRoot; !base && volume; volume = volume->next) {
+        if (volume->purgable)
+            base = SearchVolume(volume, needed);
+    }
+    if (base)
+        return base;
+    size_t volumeSize = needed + ZONE_VOLUME_SLACK;
+    if (volumeSize < defaultVolumeSize)
+        volumeSize = defaultVolumeSize;
+    return RoverBlock(CreateVolume(volumeSize));
 }
 
 static void *Allocate(size_t size, int32_t tag, void *user)
@@ -358,23 +507,8 @@ static void *Allocate(size_t size, int32_t tag, void *user)
         Con_Error("Z_Malloc: an owner is required for purgable blocks.\n");
 
     size_t needed = RoundUp(size) + sizeof(ZoneBlock);
-    ZoneVolume *volume = volumeRoot;
-    ZoneBlock *base = nullptr;
-    for (; volume; volume = volume->next) {
-        base = SearchVolume(volume, needed);
-        if (base)
-            break;
-    }
-    if (!base) {
-        size_t volumeSize = needed + ZONE_VOLUME_SLACK;
-        if (volumeSize < defaultVolumeSize)
-            volumeSize = defaultVolumeSize;
-        volume = CreateVolume(volumeSize);
-        base = SearchVolume(volume, needed);
-    }
-
-    SplitBlock(base, needed);
-    base->next->prevFree = 0;
+    ZoneBlock *base = FindRoom(needed);
+    TakeBlock(base, needed);
     void *data = DataOf(base);
     if (user) {
         base->user = user;
@@ -383,17 +517,17 @@ static void *Allocate(size_t size, int32_t tag, void *user)
         base->user = USER_IN_USE;
     }
     base->tag = tag;
-    base->volume = volume;
     base->id = ZONEID;
-    base->dataSize = size;
-    LinkTag(base);
+    base->slack = (uint8_t)(base->size - sizeof(ZoneBlock) - size);
     CountPurgable(base, 1);
-    volume->zone->rover = base->next;
+    VolumeOf(base)->zone->rover = base->next;
     return data;
 }
 
 void *Z_Malloc(size_t size, int32_t tag, void *user)
 {
+    if (ZoneUnshared())
+        return Allocate(size, tag, user);
     ZoneGuard guard;
     return Allocate(size, tag, user);
 }
@@ -421,7 +555,7 @@ static void *Reallocate(void *ptr, size_t size, int32_t tag, bool zeroRest)
         return zeroRest ? Z_Calloc(size, tag, nullptr) : Z_Malloc(size, tag, nullptr);
     ZoneGuard guard;
     ZoneBlock *old = CheckedBlock(ptr, "Z_Realloc: block without ZONEID");
-    size_t oldSize = old->dataSize;
+    size_t oldSize = old->size - sizeof(ZoneBlock) - old->slack;
     void *data = Allocate(size, old->tag, nullptr);
     if (data) {
         std::memcpy(data, ptr, oldSize < size ? oldSize : size);
@@ -442,30 +576,22 @@ void *Z_Recalloc(void *ptr, size_t size, int32_t tag)
     return Reallocate(ptr, size, tag, true);
 }
 
-// Freeing in list order leaves the same blocks, merges and rover as a walk
-// in address order.
-static void FreeList(ZoneTagList *list)
-{
-    while (!list->empty())
-        FreeBlock(list->back());
-}
+//
+// Tags
+//
 
-static void FreeVolumeTags(ZoneVolume *volume, int32_t lowTag, int32_t highTag)
-{
-    for (int32_t tag = lowTag < 0 ? 0 : lowTag; tag <= highTag && InTagTable(tag); tag++)
-        FreeList(&volume->tags->table[tag]);
-    std::map<int32_t, ZoneTagList> &others = volume->tags->others;
-    for (auto it = others.lower_bound(lowTag); it != others.end() && it->first <= highTag;) {
-        FreeList(&it->second);
-        it = others.erase(it);
-    }
-}
-
+// Each volume in address order; a freed block's space goes on from the
+// free block it merged into.
 void Z_FreeTags(int32_t lowTag, int32_t highTag)
 {
     ZoneGuard guard;
-    for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next)
-        FreeVolumeTags(volume, lowTag, highTag);
+    for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next) {
+        ZoneBlock *sentinel = &volume->zone->blockList;
+        for (ZoneBlock *block = sentinel->next; block != sentinel; block = block->next) {
+            if (!IsFree(block) && block->tag >= lowTag && block->tag <= highTag)
+                block = FreeBlock(block);
+        }
+    }
 }
 
 void Z_ChangeTag(void *ptr, int32_t tag)
@@ -474,10 +600,8 @@ void Z_ChangeTag(void *ptr, int32_t tag)
     ZoneBlock *block = CheckedBlock(ptr, "Z_ChangeTag: modifying a block without ZONEID");
     if (tag >= TAG_PURGABLE && (uintptr_t)block->user < USER_OWNER_MIN)
         Con_Error("Z_ChangeTag: an owner is required for purgable blocks");
-    UnlinkTag(block);
     CountPurgable(block, -1);
     block->tag = tag;
-    LinkTag(block);
     CountPurgable(block, 1);
 }
 
@@ -492,6 +616,10 @@ int32_t Z_GetTag(void *ptr)
     ZoneGuard guard;
     return CheckedBlock(ptr, "Z_GetTag: block without ZONEID")->tag;
 }
+
+//
+// Checks
+//
 
 static void CheckVolume(ZoneVolume *volume)
 {

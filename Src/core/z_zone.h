@@ -13,8 +13,8 @@
 // Layout: a volume starts with an area header; every block starts with a
 // block header and holds its data rounded up to ZONE_ALIGN bytes.
 #define ZONE_ALIGN 16
-#define ZONE_AREA_HEADER_SIZE 96
-#define ZONE_BLOCK_HEADER_SIZE 64
+#define ZONE_AREA_HEADER_SIZE 80
+#define ZONE_BLOCK_HEADER_SIZE 48
 
 struct ZoneVolume;
 

@@ -103,7 +103,7 @@ std::vector<uint32_t> CacheSizes(const Pattern &p)
     return sizes;
 }
 
-void ReplayZone(const Pattern &p, const std::vector<uint32_t> &cacheSizes,
+__attribute__((noinline)) void ReplayZone(const Pattern &p, const std::vector<uint32_t> &cacheSizes,
                 std::vector<void *> &blocks)
 {
     for (const Op &op : p.ops) {
@@ -128,7 +128,7 @@ void ReplayZone(const Pattern &p, const std::vector<uint32_t> &cacheSizes,
     }
 }
 
-void ReplayMalloc(const Pattern &p, std::vector<void *> &blocks)
+__attribute__((noinline)) void ReplayMalloc(const Pattern &p, std::vector<void *> &blocks)
 {
     for (const Op &op : p.ops) {
         switch (op.kind) {
