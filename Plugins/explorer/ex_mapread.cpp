@@ -58,6 +58,16 @@ static void Ex_Name(const uint8_t *record, size_t offset, char name[EX_NAME_LENG
     name[EX_NAME_LENGTH] = 0;
 }
 
+// a when the condition holds, else b, without a branch: the conditions of
+// map data (one-sided or not, a child subsector or node) come in no order
+// that a processor could learn.
+template <typename T>
+static T Ex_Select(bool condition, T a, T b)
+{
+    const uintptr_t mask = 0 - (uintptr_t)condition;
+    return (T)(((uintptr_t)a & mask) | ((uintptr_t)b & ~mask));
+}
+
 //===========================================================================
 // The records
 //===========================================================================
@@ -149,19 +159,22 @@ static FixedPoint Ex_Delta(FixedPoint from, FixedPoint to)
 // The geometry that follows from the two vertices.
 static void Ex_SetLineShape(Line &line)
 {
-    const Vertex &a = *line.v1, &b = *line.v2;
-    line.dx = Ex_Delta(a.x, b.x);
-    line.dy = Ex_Delta(a.y, b.y);
-    line.slopeType = Ex_SlopeType((int64_t)b.x - a.x, (int64_t)b.y - a.y);
-    line.bbox = {std::max(a.y, b.y), std::min(a.y, b.y), std::min(a.x, b.x), std::max(a.x, b.x)};
+    const FixedPoint ax = line.v1->x, ay = line.v1->y, bx = line.v2->x, by = line.v2->y;
+    line.dx = Ex_Delta(ax, bx);
+    line.dy = Ex_Delta(ay, by);
+    line.slopeType = Ex_SlopeType((int64_t)bx - ax, (int64_t)by - ay);
+    const bool left = ax < bx, below = ay < by;  // a's place against b
+    line.bbox = {Ex_Select(below, by, ay), Ex_Select(below, ay, by), Ex_Select(left, ax, bx),
+                 Ex_Select(left, bx, ax)};
 }
 
 // The sector on a side; a missing side (number -1) has none. The sector
 // is read from a side that exists either way, so that no branch is taken.
 static Sector *Ex_SideSector(const ExplorerMap &map, int32_t side, int32_t otherwise)
 {
-    Sector *sector = map.sides[side < 0 ? otherwise : side].engine.sector;
-    return side < 0 ? nullptr : sector;
+    const bool missing = side < 0;
+    Sector *sector = map.sides[Ex_Select(missing, otherwise, side)].engine.sector;
+    return Ex_Select(missing, (Sector *)nullptr, sector);
 }
 
 static int32_t Ex_ReadLine(ExReader &r, const uint8_t *at, ExLine &line)
@@ -185,9 +198,9 @@ static int32_t Ex_ReadLine(ExReader &r, const uint8_t *at, ExLine &line)
     engine.v2 = &map.vertexes[v2].engine;
     Ex_SetLineShape(engine);
     // The two-sided flag follows the back side, which some maps lack.
-    engine.flags = oneSided ? flags & ~LF_TWO_SIDED : flags;
+    engine.flags = flags & ~Ex_Select(oneSided, LF_TWO_SIDED, 0);
     engine.sideNum[0] = (int16_t)front;
-    engine.sideNum[1] = oneSided ? (int16_t)-1 : (int16_t)back;
+    engine.sideNum[1] = Ex_Select(oneSided, (int16_t)-1, (int16_t)back);
     engine.frontSector = map.sides[front].engine.sector;
     engine.backSector = Ex_SideSector(map, engine.sideNum[1], front);
     return 1;
@@ -244,18 +257,21 @@ static int32_t Ex_ReadSubsector(ExReader &r, const uint8_t *at, ExSubsector &rec
     return 1;
 }
 
-// A node's children come before it, so a walk down from the last node
-// ends. Subsector and node children come in no order: the test has no
-// branch on the kind.
-static int32_t Ex_CheckChild(ExReader &r, uint16_t child)
+// What is wrong with a child that Ex_GoodChild refuses.
+static int32_t Ex_BadChild(ExReader &r, uint16_t child)
 {
-    const bool subsector = child & NF_SUBSECTOR;
-    const uint32_t index = child & ~NF_SUBSECTOR;
-    if (index < (subsector ? r.map->subsectors.size() : r.record))
-        return 1;
-    if (subsector)
-        return Ex_OutOfRange(r, index, r.map->subsectors.size(), "subsector");
+    if (child & NF_SUBSECTOR)
+        return Ex_OutOfRange(r, child & ~NF_SUBSECTOR, r.map->subsectors.size(), "subsector");
     return Ex_Fail(r, "record %zu: child node %u does not come before it", r.record, child);
+}
+
+// A subsector of the map, or a node before this one, so that a walk down
+// from the last node ends. Subsector and node children come in no order:
+// the test has no branch on the kind.
+static bool Ex_GoodChild(const ExReader &r, uint16_t child)
+{
+    const size_t limit = Ex_Select(child & NF_SUBSECTOR, r.map->subsectors.size(), r.record);
+    return (size_t)(child & ~NF_SUBSECTOR) < limit;
 }
 
 static int32_t Ex_ReadNode(ExReader &r, const uint8_t *at, ExNode &record)
@@ -274,7 +290,11 @@ static int32_t Ex_ReadNode(ExReader &r, const uint8_t *at, ExNode &record)
     }
     node.children[0] = Ex_U16(at, 24);
     node.children[1] = Ex_U16(at, 26);
-    return Ex_CheckChild(r, node.children[0]) && Ex_CheckChild(r, node.children[1]);
+    for (uint16_t child : node.children) {
+        if (!Ex_GoodChild(r, child))
+            return Ex_BadChild(r, child);
+    }
+    return 1;
 }
 
 static int32_t Ex_ReadThing(ExReader &r, const uint8_t *at, ExThing &thing)
@@ -342,33 +362,41 @@ static const ExLumpFormat lumpFormats[] = {
     {EXL_THINGS, 0, SIZE_MAX, Ex_ReadRecords<ExThing, &ExplorerMap::things, 10, Ex_ReadThing>},
 };
 
+// The index of a sector of the map; of none, some number to be discarded.
 static size_t Ex_SectorIndex(const ExplorerMap &map, const Sector *sector)
 {
-    return (size_t)((const ExSector *)sector - map.sectors.data());
+    return ((uintptr_t)sector - (uintptr_t)map.sectors.data()) / sizeof(ExSector);
 }
 
 // Every sector's lines, sector after sector: those with it on either side,
-// each once.
+// each once. A line whose back is missing or the same sector counts its
+// back nowhere: it is placed in a spare slot after the last.
 static void Ex_LinkSectorLines(ExplorerMap &map)
 {
-    std::vector<size_t> start(map.sectors.size() + 1, 0);
-    auto forEachLink = [&map](auto visit) {
+    const size_t sectors = map.sectors.size();
+    std::vector<size_t> start(sectors + 2, 0);  // the spare slot counts in the last
+    auto forEachLink = [&map, sectors](auto visit) {
         for (ExLine &line : map.lines) {
             Line *engine = &line.engine;
-            visit(engine->frontSector, engine);
-            if (engine->backSector && engine->backSector != engine->frontSector)
-                visit(engine->backSector, engine);
+            const bool twoSectors =
+                (engine->backSector != nullptr) & (engine->backSector != engine->frontSector);
+            const size_t front = Ex_SectorIndex(map, engine->frontSector);
+            const size_t back = Ex_SectorIndex(map, engine->backSector);
+            visit(front, engine, true);
+            visit(Ex_Select(twoSectors, back, sectors), engine, twoSectors);
         }
     };
-    forEachLink([&](Sector *sector, Line *) { start[Ex_SectorIndex(map, sector) + 1]++; });
-    for (size_t i = 1; i < start.size(); i++)
+    forEachLink([&](size_t sector, Line *, bool counts) { start[sector + 1] += counts; });
+    for (size_t i = 1; i <= sectors; i++)
         start[i] += start[i - 1];
-    map.sectorLines.assign(start.back(), nullptr);
+    map.sectorLines.assign(start[sectors] + 1, nullptr);
     std::vector<size_t> next(start.begin(), start.end() - 1);
-    forEachLink([&](Sector *sector, Line *line) {
-        map.sectorLines[next[Ex_SectorIndex(map, sector)]++] = line;
+    forEachLink([&](size_t sector, Line *line, bool counts) {
+        map.sectorLines[next[sector]] = line;
+        next[sector] += counts;
     });
-    for (size_t i = 0; i < map.sectors.size(); i++) {
+    map.sectorLines.pop_back();
+    for (size_t i = 0; i < sectors; i++) {
         Sector &sector = map.sectors[i].engine;
         sector.lineCount = (int32_t)(start[i + 1] - start[i]);
         sector.lines = sector.lineCount ? &map.sectorLines[start[i]] : nullptr;
