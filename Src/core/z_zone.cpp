@@ -33,7 +33,6 @@
 #include <cstring>
 #include <new>
 #include <thread>
-#include <vector>
 
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
 #define ZONE_VOLUME_SLACK 4096  // added to a volume made for one large request
@@ -81,7 +80,8 @@ static_assert(sizeof(ZoneArea) == ZONE_AREA_HEADER_SIZE && sizeof(ZoneArea) % ZO
 static_assert(sizeof(ZoneBinLinks) <= ZONE_ALIGN, "every free block has room for its links");
 
 static ZoneVolume *volumeRoot;                // newest first
-static std::vector<ZoneVolume *> volumeTable; // by index
+static ZoneVolume *volumeTable[ZONE_MAX_VOLUMES];  // by index
+static size_t volumeCount;
 static size_t defaultVolumeSize = ZONE_VOLUME_SIZE;
 
 //
@@ -222,7 +222,7 @@ static void SetBinBit(uint32_t bin, bool set)
 }
 
 // A free block goes first in its bin.
-static void Bin(ZoneBlock *block)
+static inline void Bin(ZoneBlock *block)
 {
     uint32_t bin = BinOf(block->size);
     ZoneBinLinks *links = LinksOf(block);
@@ -235,7 +235,7 @@ static void Bin(ZoneBlock *block)
     binHead[bin] = block;
 }
 
-static void Unbin(ZoneBlock *block)
+static inline void Unbin(ZoneBlock *block)
 {
     ZoneBinLinks *links = LinksOf(block);
     if (links->next)
@@ -278,7 +278,7 @@ static ZoneVolume *CreateVolume(size_t size)
     size = RoundUp(size);
     if (size < sizeof(ZoneArea) + sizeof(ZoneBlock) + ZONE_ALIGN)
         Con_Error("Z_Create: volume of %zu bytes is too small.\n", size);
-    if (volumeTable.size() >= ZONE_MAX_VOLUMES)
+    if (volumeCount >= ZONE_MAX_VOLUMES)
         Con_Error("Z_Create: too many memory volumes.\n");
 
     ZoneVolume *volume = (ZoneVolume *)std::calloc(1, sizeof(ZoneVolume));
@@ -289,9 +289,9 @@ static ZoneVolume *CreateVolume(size_t size)
     volume->zone = area;
     volume->size = size;
     volume->next = volumeRoot;
-    volume->index = (uint16_t)volumeTable.size();
+    volume->index = (uint16_t)volumeCount;
     volumeRoot = volume;
-    volumeTable.push_back(volume);
+    volumeTable[volumeCount++] = volume;
 
     area->size = size;
     ZoneBlock *first = (ZoneBlock *)(area + 1);
@@ -333,7 +333,7 @@ void Z_Shutdown(void)
         std::free(volumeRoot);
         volumeRoot = next;
     }
-    volumeTable.clear();
+    volumeCount = 0;
     std::memset(binHead, 0, sizeof(binHead));
     std::memset(binMap, 0, sizeof(binMap));
     std::printf("Z_Shutdown: Used %i volumes, total %lu bytes.\n", count, (unsigned long)total);
@@ -355,19 +355,24 @@ static void MergeNext(ZoneBlock *block, ZoneArea *area)
 }
 
 // Frees a block in use; returns the free block that now holds its space.
-static ZoneBlock *FreeBlock(ZoneBlock *block)
+// A block in use becomes free in place, its owner told.
+static void ReleaseBlock(ZoneBlock *block)
 {
-    if (block->id != ZONEID)
-        Con_Error("Z_Free: attempt to free pointer without ZONEID");
-    ZoneArea *area = VolumeOf(block)->zone;
     CountPurgable(block, -1);
-
     if (HasOwner(block))
         *(void **)block->user = nullptr;
     block->user = nullptr;
     block->tag = 0;
     block->id = 0;
     block->slack = 0;
+}
+
+static ZoneBlock *FreeBlock(ZoneBlock *block)
+{
+    if (block->id != ZONEID)
+        Con_Error("Z_Free: attempt to free pointer without ZONEID");
+    ZoneArea *area = VolumeOf(block)->zone;
+    ReleaseBlock(block);
 
     if (block->prevFree) {
         block = block->prev;
@@ -408,12 +413,11 @@ static ZoneBlock *RoverBlock(ZoneVolume *volume)
     return IsFree(base) ? base : nullptr;
 }
 
-// A free block of at least the needed size, from the bins and the rover.
+// A free block of at least the needed size, from the rover and the bins,
+// when no block of exactly that size is free.
 static ZoneBlock *FindFree(size_t needed)
 {
     uint32_t bin = BinOf(needed);
-    if (bin < ZONE_EXACT_BINS && binHead[bin])
-        return binHead[bin];
     ZoneBlock *rover = volumeRoot ? RoverBlock(volumeRoot) : nullptr;
     if (rover && rover->size >= needed)
         return rover;
@@ -482,6 +486,20 @@ static void TakeBlock(ZoneBlock *base, size_t needed)
     Bin(rest);
 }
 
+// The first block of an exact bin, taken out whole.
+static ZoneBlock *TakeExact(uint32_t bin)
+{
+    ZoneBlock *block = binHead[bin];
+    ZoneBlock *next = LinksOf(block)->next;
+    binHead[bin] = next;
+    if (next)
+        LinksOf(next)->prev = nullptr;
+    else
+        SetBinBit(bin, false);
+    block->next->prevFree = 0;
+    return block;
+}
+
 static ZoneBlock *FindRoom(size_t needed)
 {
     ZoneBlock *base = FindFree(needed);
@@ -507,8 +525,14 @@ static void *Allocate(size_t size, int32_t tag, void *user)
         Con_Error("Z_Malloc: an owner is required for purgable blocks.\n");
 
     size_t needed = RoundUp(size) + sizeof(ZoneBlock);
-    ZoneBlock *base = FindRoom(needed);
-    TakeBlock(base, needed);
+    const size_t exactBin = needed / ZONE_ALIGN;
+    ZoneBlock *base;
+    if (exactBin < ZONE_EXACT_BINS && binHead[exactBin]) {
+        base = TakeExact((uint32_t)exactBin);
+    } else {
+        base = FindRoom(needed);
+        TakeBlock(base, needed);
+    }
     void *data = DataOf(base);
     if (user) {
         base->user = user;
@@ -580,16 +604,51 @@ void *Z_Recalloc(void *ptr, size_t size, int32_t tag)
 // Tags
 //
 
-// Each volume in address order; a freed block's space goes on from the
-// free block it merged into.
+static bool InTags(const ZoneBlock *block, int32_t lowTag, int32_t highTag)
+{
+    return !IsFree(block) && block->tag >= lowTag && block->tag <= highTag;
+}
+
+// From a block to free on, the run of blocks that are free or to be freed
+// becomes one free block: the same blocks, merges and rover as freeing
+// them one by one, with one trip through the bins.
+static ZoneBlock *FreeRun(ZoneBlock *block, ZoneArea *area, int32_t lowTag, int32_t highTag)
+{
+    ZoneBlock *start = block->prevFree ? block->prev : block;
+    ZoneBlock *sentinel = &area->blockList;
+    size_t size = 0;
+    for (ZoneBlock *run = start; run != sentinel && (IsFree(run) || InTags(run, lowTag, highTag));
+         run = run->next) {
+        if (IsFree(run))
+            Unbin(run);
+        else
+            ReleaseBlock(run);
+        if (area->rover == run)
+            area->rover = start;
+        size += run->size;
+        block = run;
+    }
+    ZoneBlock *end = block->next;
+    start->size = size;
+    start->next = end;
+    end->prev = start;
+    end->prevFree = 1;
+    Bin(start);
+    return end;
+}
+
+// Each volume in address order.
 void Z_FreeTags(int32_t lowTag, int32_t highTag)
 {
     ZoneGuard guard;
     for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next) {
-        ZoneBlock *sentinel = &volume->zone->blockList;
-        for (ZoneBlock *block = sentinel->next; block != sentinel; block = block->next) {
-            if (!IsFree(block) && block->tag >= lowTag && block->tag <= highTag)
-                block = FreeBlock(block);
+        ZoneArea *area = volume->zone;
+        ZoneBlock *sentinel = &area->blockList;
+        for (ZoneBlock *block = sentinel->next; block != sentinel;) {
+            if (InTags(block, lowTag, highTag))
+                block = FreeRun(block, area, lowTag, highTag);
+            else
+                block = block->next;
         }
     }
 }
