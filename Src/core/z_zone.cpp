@@ -2,9 +2,11 @@
 // that classes of data are freed together, and purgable blocks (tag 100 and
 // above) freed on demand when an allocation's search passes over them.
 //
-// Layout: every block has a 48-byte header in front of data aligned to 16
-// bytes; the blocks of a volume form a ring in address order through the
-// area's sentinel, and neighbouring free blocks are always merged.
+// Layout: every block has a 32-byte header in front of data aligned to 16
+// bytes, with its own size and the size of the block before it, so that
+// both neighbours are found from it; the blocks of a volume lie in address
+// order up to the sentinel at the volume's end, after which the ring goes
+// on at the first block. Neighbouring free blocks are always merged.
 //
 // Finding room: every free block sits in a bin by its size (one bin for
 // each 16-byte size below 4 KB, then sixteen bins for each power of two),
@@ -37,21 +39,23 @@
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
 #define ZONE_VOLUME_SLACK 4096  // added to a volume made for one large request
 #define ZONE_MAX_VOLUMES 0xFFFF // a block names its volume in 16 bits
+#define ZONE_MAX_UNITS UINT32_MAX  // sizes are counted in ZONE_ALIGN units of 32 bits
+#define ZONE_MAX_REQUEST ((size_t)1 << 35)  // far below what the units can count
 #define USER_IN_USE ((void *)2) // in use without an owner
 #define USER_OWNER_MIN 256      // above this, user is the address of the owner's pointer
 
 // The fields read and written on a neighbour (user, prevFree) share the
 // first 16 bytes, so that they lie in one cache line.
 struct alignas(ZONE_ALIGN) ZoneBlock {
-    void *user;         // 0 free, 2 no owner, else the owner pointer's address
+    void *user;          // 0 free, 2 no owner, else the owner pointer's address
     int32_t tag;
-    uint16_t volume;    // the volume's index, kept while the block is free
-    uint8_t slack;      // data bytes beyond the request
-    uint8_t prevFree;   // the block before is free (spares reading its header)
-    size_t size;        // whole block, header included
-    int32_t id;         // ZONEID while in use
+    uint16_t volume;     // the volume's index, kept while the block is free
+    uint8_t slack;       // data bytes beyond the request
+    uint8_t prevFree;    // the block before is free (spares reading its header)
+    uint32_t units;      // whole block, header included; 0 for the sentinel
+    uint32_t prevUnits;  // the block before; 0 for the first, after the sentinel
+    int32_t id;          // ZONEID while in use
     int32_t unused;
-    ZoneBlock *next, *prev;
 };
 
 // A free block's place in its bin, in the block's data bytes.
@@ -59,9 +63,10 @@ struct ZoneBinLinks {
     ZoneBlock *next, *prev;
 };
 
+// The start of a volume's memory; the sentinel of the block ring, a block
+// that is never free, ends it.
 struct alignas(ZONE_ALIGN) ZoneArea {
     size_t size;
-    ZoneBlock blockList;  // sentinel of the block ring
     ZoneBlock *rover;
 };
 
@@ -75,7 +80,8 @@ struct ZoneVolume {
 
 static_assert(sizeof(ZoneBlock) == ZONE_BLOCK_HEADER_SIZE && sizeof(ZoneBlock) % ZONE_ALIGN == 0,
               "block header must keep data aligned");
-static_assert(sizeof(ZoneArea) == ZONE_AREA_HEADER_SIZE && sizeof(ZoneArea) % ZONE_ALIGN == 0,
+static_assert(sizeof(ZoneArea) + sizeof(ZoneBlock) == ZONE_AREA_HEADER_SIZE &&
+                  sizeof(ZoneArea) % ZONE_ALIGN == 0,
               "area header must keep blocks aligned");
 static_assert(sizeof(ZoneBinLinks) <= ZONE_ALIGN, "every free block has room for its links");
 
@@ -168,6 +174,56 @@ static ZoneVolume *VolumeOf(const ZoneBlock *block)
     return volumeTable[block->volume];
 }
 
+static size_t SizeOf(const ZoneBlock *block)
+{
+    return (size_t)block->units * ZONE_ALIGN;
+}
+
+static uint32_t UnitsOf(size_t size)
+{
+    return (uint32_t)(size / ZONE_ALIGN);
+}
+
+static ZoneBlock *FirstBlock(ZoneArea *area)
+{
+    return (ZoneBlock *)(area + 1);
+}
+
+static ZoneBlock *Sentinel(ZoneArea *area)
+{
+    return (ZoneBlock *)((char *)area + area->size) - 1;
+}
+
+// The neighbours in memory: After of any block but the sentinel, Before of
+// any block but the first (as of a block whose prevFree is set).
+static ZoneBlock *After(ZoneBlock *block)
+{
+    return (ZoneBlock *)((char *)block + SizeOf(block));
+}
+
+static ZoneBlock *Before(ZoneBlock *block)
+{
+    return (ZoneBlock *)((char *)block - (size_t)block->prevUnits * ZONE_ALIGN);
+}
+
+// The neighbours in the ring: after the sentinel comes the first block.
+static ZoneBlock *Next(ZoneBlock *block)
+{
+    return block->units ? After(block) : FirstBlock(VolumeOf(block)->zone);
+}
+
+static ZoneBlock *Prev(ZoneBlock *block)
+{
+    return block->prevUnits ? Before(block) : Sentinel(VolumeOf(block)->zone);
+}
+
+// A block's size has changed: the block after it learns the new size.
+static void ResizeBlock(ZoneBlock *block, size_t size)
+{
+    block->units = UnitsOf(size);
+    After(block)->prevUnits = block->units;
+}
+
 // Purgable blocks are counted in each volume, so that a volume without
 // them is not searched.
 static void CountPurgable(ZoneBlock *block, int32_t change)
@@ -224,7 +280,7 @@ static void SetBinBit(uint32_t bin, bool set)
 // A free block goes first in its bin.
 static inline void Bin(ZoneBlock *block)
 {
-    uint32_t bin = BinOf(block->size);
+    uint32_t bin = BinOf(SizeOf(block));
     ZoneBinLinks *links = LinksOf(block);
     links->prev = nullptr;
     links->next = binHead[bin];
@@ -244,7 +300,7 @@ static inline void Unbin(ZoneBlock *block)
         LinksOf(links->prev)->next = links->next;
         return;
     }
-    uint32_t bin = BinOf(block->size);
+    uint32_t bin = BinOf(SizeOf(block));
     binHead[bin] = links->next;
     if (!links->next)
         SetBinBit(bin, false);
@@ -276,8 +332,10 @@ void Z_Init(size_t volumeSize)
 static ZoneVolume *CreateVolume(size_t size)
 {
     size = RoundUp(size);
-    if (size < sizeof(ZoneArea) + sizeof(ZoneBlock) + ZONE_ALIGN)
+    if (size < ZONE_AREA_HEADER_SIZE + sizeof(ZoneBlock) + ZONE_ALIGN)
         Con_Error("Z_Create: volume of %zu bytes is too small.\n", size);
+    if (size / ZONE_ALIGN > ZONE_MAX_UNITS)
+        Con_Error("Z_Create: volume of %zu bytes is too large.\n", size);
     if (volumeCount >= ZONE_MAX_VOLUMES)
         Con_Error("Z_Create: too many memory volumes.\n");
 
@@ -294,19 +352,17 @@ static ZoneVolume *CreateVolume(size_t size)
     volumeTable[volumeCount++] = volume;
 
     area->size = size;
-    ZoneBlock *first = (ZoneBlock *)(area + 1);
-    ZoneBlock *sentinel = &area->blockList;
+    ZoneBlock *first = FirstBlock(area);
+    ZoneBlock *sentinel = Sentinel(area);
     std::memset(sentinel, 0, sizeof(*sentinel));
     sentinel->user = area;
     sentinel->tag = TAG_STATIC;
     sentinel->volume = volume->index;
-    sentinel->next = sentinel->prev = first;
     sentinel->prevFree = 1;
 
     std::memset(first, 0, sizeof(*first));
-    first->size = size - sizeof(ZoneArea);
-    first->next = first->prev = sentinel;
     first->volume = volume->index;
+    ResizeBlock(first, size - ZONE_AREA_HEADER_SIZE);
     area->rover = first;
     Bin(first);
 
@@ -346,10 +402,8 @@ void Z_Shutdown(void)
 // Merges the free block after 'block', already out of its bin, into it.
 static void MergeNext(ZoneBlock *block, ZoneArea *area)
 {
-    ZoneBlock *absorbed = block->next;
-    block->size += absorbed->size;
-    block->next = absorbed->next;
-    block->next->prev = block;
+    ZoneBlock *absorbed = After(block);
+    ResizeBlock(block, SizeOf(block) + SizeOf(absorbed));
     if (area->rover == absorbed)
         area->rover = block;
 }
@@ -375,29 +429,37 @@ static ZoneBlock *FreeBlock(ZoneBlock *block)
     ReleaseBlock(block);
 
     if (block->prevFree) {
-        block = block->prev;
+        block = Before(block);
         Unbin(block);
         MergeNext(block, area);
     }
-    if (IsFree(block->next)) {
-        Unbin(block->next);
+    ZoneBlock *next = After(block);
+    if (IsFree(next)) {
+        Unbin(next);
         MergeNext(block, area);
+        next = After(block);
     }
-    block->next->prevFree = 1;
+    next->prevFree = 1;
     Bin(block);
     return block;
+}
+
+// The guarded forms stay out of line, so that the calls that need no lock
+// need no frame for the guard either.
+[[gnu::noinline]] static void GuardedFree(ZoneBlock *block)
+{
+    ZoneGuard guard;
+    FreeBlock(block);
 }
 
 void Z_Free(void *ptr)
 {
     if (!ptr)
         return;
-    if (ZoneUnshared()) {
+    if (ZoneUnshared())
         FreeBlock(BlockOf(ptr));
-        return;
-    }
-    ZoneGuard guard;
-    FreeBlock(BlockOf(ptr));
+    else
+        GuardedFree(BlockOf(ptr));
 }
 
 //
@@ -409,7 +471,7 @@ static ZoneBlock *RoverBlock(ZoneVolume *volume)
 {
     ZoneBlock *base = volume->zone->rover;
     if (base->prevFree)
-        base = base->prev;
+        base = Before(base);
     return IsFree(base) ? base : nullptr;
 }
 
@@ -419,7 +481,7 @@ static ZoneBlock *FindFree(size_t needed)
 {
     uint32_t bin = BinOf(needed);
     ZoneBlock *rover = volumeRoot ? RoverBlock(volumeRoot) : nullptr;
-    if (rover && rover->size >= needed)
+    if (rover && SizeOf(rover) >= needed)
         return rover;
     uint32_t sure = BinLow(bin) >= needed ? bin : bin + 1;  // all its blocks fit
     uint32_t found = FirstBinFrom(sure);
@@ -428,7 +490,7 @@ static ZoneBlock *FindFree(size_t needed)
     if (sure == bin)
         return nullptr;
     for (ZoneBlock *block = binHead[bin]; block; block = LinksOf(block)->next) {
-        if (block->size >= needed)
+        if (SizeOf(block) >= needed)
             return block;
     }
     return nullptr;
@@ -441,24 +503,24 @@ static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
     ZoneArea *area = volume->zone;
     ZoneBlock *base = area->rover;
     if (base->prevFree)
-        base = base->prev;
-    ZoneBlock *stop = base->prev;
+        base = Prev(base);
+    ZoneBlock *stop = Prev(base);
     ZoneBlock *rover = base;
 
-    while (!IsFree(base) || base->size < needed) {
+    while (!IsFree(base) || SizeOf(base) < needed) {
         if (rover == stop)
             return nullptr;
         if (!IsFree(rover)) {
             if (rover->tag < TAG_PURGABLE) {
-                base = rover = rover->next;
+                base = rover = Next(rover);
             } else {
-                ZoneBlock *before = base->prev;
+                ZoneBlock *before = Prev(base);
                 FreeBlock(rover);
-                base = before->next;
-                rover = base->next;
+                base = Next(before);
+                rover = Next(base);
             }
         } else {
-            rover = rover->next;
+            rover = Next(rover);
         }
     }
     return base;
@@ -469,20 +531,17 @@ static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
 static void TakeBlock(ZoneBlock *base, size_t needed)
 {
     Unbin(base);
-    size_t extra = base->size - needed;
+    size_t extra = SizeOf(base) - needed;
     if (extra <= ZONE_MIN_FRAGMENT) {
-        base->next->prevFree = 0;
+        After(base)->prevFree = 0;
         return;
     }
     ZoneBlock *rest = (ZoneBlock *)((char *)base + needed);
     std::memset(rest, 0, sizeof(*rest));
-    rest->size = extra;
     rest->volume = base->volume;
-    rest->prev = base;
-    rest->next = base->next;
-    rest->next->prev = rest;
-    base->next = rest;
-    base->size = needed;
+    base->units = UnitsOf(needed);
+    rest->prevUnits = base->units;
+    ResizeBlock(rest, extra);
     Bin(rest);
 }
 
@@ -496,7 +555,7 @@ static ZoneBlock *TakeExact(uint32_t bin)
         LinksOf(next)->prev = nullptr;
     else
         SetBinBit(bin, false);
-    block->next->prevFree = 0;
+    After(block)->prevFree = 0;
     return block;
 }
 
@@ -519,7 +578,7 @@ static void *Allocate(size_t size, int32_t tag, void *user)
 {
     if (size == 0)
         return nullptr;
-    if (size > SIZE_MAX / 2)
+    if (size > ZONE_MAX_REQUEST)
         Con_Error("Z_Malloc: request of %zu bytes is too large.\n", size);
     if (!user && tag >= TAG_PURGABLE)
         Con_Error("Z_Malloc: an owner is required for purgable blocks.\n");
@@ -542,18 +601,23 @@ static void *Allocate(size_t size, int32_t tag, void *user)
     }
     base->tag = tag;
     base->id = ZONEID;
-    base->slack = (uint8_t)(base->size - sizeof(ZoneBlock) - size);
+    base->slack = (uint8_t)(SizeOf(base) - sizeof(ZoneBlock) - size);
     CountPurgable(base, 1);
-    VolumeOf(base)->zone->rover = base->next;
+    VolumeOf(base)->zone->rover = After(base);
     return data;
+}
+
+[[gnu::noinline]] static void *GuardedAllocate(size_t size, int32_t tag, void *user)
+{
+    ZoneGuard guard;
+    return Allocate(size, tag, user);
 }
 
 void *Z_Malloc(size_t size, int32_t tag, void *user)
 {
     if (ZoneUnshared())
         return Allocate(size, tag, user);
-    ZoneGuard guard;
-    return Allocate(size, tag, user);
+    return GuardedAllocate(size, tag, user);
 }
 
 void *Z_Calloc(size_t size, int32_t tag, void *user)
@@ -579,7 +643,7 @@ static void *Reallocate(void *ptr, size_t size, int32_t tag, bool zeroRest)
         return zeroRest ? Z_Calloc(size, tag, nullptr) : Z_Malloc(size, tag, nullptr);
     ZoneGuard guard;
     ZoneBlock *old = CheckedBlock(ptr, "Z_Realloc: block without ZONEID");
-    size_t oldSize = old->size - sizeof(ZoneBlock) - old->slack;
+    size_t oldSize = SizeOf(old) - sizeof(ZoneBlock) - old->slack;
     void *data = Allocate(size, old->tag, nullptr);
     if (data) {
         std::memcpy(data, ptr, oldSize < size ? oldSize : size);
@@ -614,27 +678,23 @@ static bool InTags(const ZoneBlock *block, int32_t lowTag, int32_t highTag)
 // them one by one, with one trip through the bins.
 static ZoneBlock *FreeRun(ZoneBlock *block, ZoneArea *area, int32_t lowTag, int32_t highTag)
 {
-    ZoneBlock *start = block->prevFree ? block->prev : block;
-    ZoneBlock *sentinel = &area->blockList;
+    ZoneBlock *start = block->prevFree ? Before(block) : block;
+    ZoneBlock *sentinel = Sentinel(area);
+    ZoneBlock *run = start;
     size_t size = 0;
-    for (ZoneBlock *run = start; run != sentinel && (IsFree(run) || InTags(run, lowTag, highTag));
-         run = run->next) {
+    for (; run != sentinel && (IsFree(run) || InTags(run, lowTag, highTag)); run = After(run)) {
         if (IsFree(run))
             Unbin(run);
         else
             ReleaseBlock(run);
         if (area->rover == run)
             area->rover = start;
-        size += run->size;
-        block = run;
+        size += SizeOf(run);
     }
-    ZoneBlock *end = block->next;
-    start->size = size;
-    start->next = end;
-    end->prev = start;
-    end->prevFree = 1;
+    ResizeBlock(start, size);
+    run->prevFree = 1;
     Bin(start);
-    return end;
+    return run;
 }
 
 // Each volume in address order.
@@ -643,12 +703,12 @@ void Z_FreeTags(int32_t lowTag, int32_t highTag)
     ZoneGuard guard;
     for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next) {
         ZoneArea *area = volume->zone;
-        ZoneBlock *sentinel = &area->blockList;
-        for (ZoneBlock *block = sentinel->next; block != sentinel;) {
+        ZoneBlock *sentinel = Sentinel(area);
+        for (ZoneBlock *block = FirstBlock(area); block != sentinel;) {
             if (InTags(block, lowTag, highTag))
                 block = FreeRun(block, area, lowTag, highTag);
             else
-                block = block->next;
+                block = After(block);
         }
     }
 }
@@ -680,17 +740,22 @@ int32_t Z_GetTag(void *ptr)
 // Checks
 //
 
+// A size that would pass the sentinel is refused before the block after is
+// read.
 static void CheckVolume(ZoneVolume *volume)
 {
-    ZoneBlock *sentinel = &volume->zone->blockList;
-    for (ZoneBlock *block = sentinel->next; block->next != sentinel; block = block->next) {
-        if (block->size == 0)
+    ZoneBlock *sentinel = Sentinel(volume->zone);
+    for (ZoneBlock *block = FirstBlock(volume->zone);; block = After(block)) {
+        if (block->units == 0)
             Con_Error("Z_CheckHeap: zero-size block\n");
-        if ((char *)block + block->size != (char *)block->next)
+        if ((char *)block + SizeOf(block) > (char *)sentinel)
             Con_Error("Z_CheckHeap: block size does not touch the next block\n");
-        if (block->next->prev != block)
+        ZoneBlock *next = After(block);
+        if (next == sentinel)
+            return;
+        if (next->prevUnits != block->units)
             Con_Error("Z_CheckHeap: next block doesn't have proper back link\n");
-        if (IsFree(block) && IsFree(block->next))
+        if (IsFree(block) && IsFree(next))
             Con_Error("Z_CheckHeap: two consecutive free blocks\n");
         if (block->user == (void *)-1)
             Con_Error("Z_CheckHeap: bad user pointer %p\n", block->user);
