@@ -201,8 +201,14 @@ static int32_t Ex_ReadLine(ExReader &r, const uint8_t *at, ExLine &line)
     engine.flags = flags & ~Ex_Select(oneSided, LF_TWO_SIDED, 0);
     engine.sideNum[0] = (int16_t)front;
     engine.sideNum[1] = Ex_Select(oneSided, (int16_t)-1, (int16_t)back);
-    engine.frontSector = map.sides[front].engine.sector;
-    engine.backSector = Ex_SideSector(map, engine.sideNum[1], front);
+    // Each sector counts its lines as they come, the back one only when it
+    // is another sector.
+    Sector *frontSector = map.sides[front].engine.sector;
+    Sector *backSector = map.sides[Ex_Select(oneSided, front, back)].engine.sector;
+    engine.frontSector = frontSector;
+    engine.backSector = Ex_Select(oneSided, (Sector *)nullptr, backSector);
+    frontSector->lineCount++;
+    backSector->lineCount += backSector != frontSector;
     return 1;
 }
 
@@ -369,37 +375,34 @@ static size_t Ex_SectorIndex(const ExplorerMap &map, const Sector *sector)
 }
 
 // Every sector's lines, sector after sector: those with it on either side,
-// each once. A line whose back is missing or the same sector counts its
-// back nowhere: it is placed in a spare slot after the last.
+// each once, as the lines counted them. A line whose back is missing or the
+// same sector places its back in a spare slot after the last.
 static void Ex_LinkSectorLines(ExplorerMap &map)
 {
     const size_t sectors = map.sectors.size();
-    std::vector<size_t> start(sectors + 2, 0);  // the spare slot counts in the last
-    auto forEachLink = [&map, sectors](auto visit) {
-        for (ExLine &line : map.lines) {
-            Line *engine = &line.engine;
-            const bool twoSectors =
-                (engine->backSector != nullptr) & (engine->backSector != engine->frontSector);
-            const size_t front = Ex_SectorIndex(map, engine->frontSector);
-            const size_t back = Ex_SectorIndex(map, engine->backSector);
-            visit(front, engine, true);
-            visit(Ex_Select(twoSectors, back, sectors), engine, twoSectors);
-        }
-    };
-    forEachLink([&](size_t sector, Line *, bool counts) { start[sector + 1] += counts; });
-    for (size_t i = 1; i <= sectors; i++)
-        start[i] += start[i - 1];
-    map.sectorLines.assign(start[sectors] + 1, nullptr);
-    std::vector<size_t> next(start.begin(), start.end() - 1);
-    forEachLink([&](size_t sector, Line *line, bool counts) {
-        map.sectorLines[next[sector]] = line;
-        next[sector] += counts;
-    });
+    std::vector<size_t> next(sectors + 1);  // and the spare slot's place
+    size_t total = 0;
+    for (size_t i = 0; i < sectors; i++) {
+        Sector &sector = map.sectors[i].engine;
+        next[i] = total;
+        total += (size_t)sector.lineCount;
+    }
+    next[sectors] = total;
+    map.sectorLines.assign(total + 1, nullptr);
+    for (ExLine &line : map.lines) {
+        Line *engine = &line.engine;
+        const bool twoSectors =
+            (engine->backSector != nullptr) & (engine->backSector != engine->frontSector);
+        const size_t front = Ex_SectorIndex(map, engine->frontSector);
+        const size_t back = Ex_Select(twoSectors, Ex_SectorIndex(map, engine->backSector), sectors);
+        map.sectorLines[next[front]++] = engine;
+        map.sectorLines[next[back]] = engine;
+        next[back] += twoSectors;
+    }
     map.sectorLines.pop_back();
     for (size_t i = 0; i < sectors; i++) {
         Sector &sector = map.sectors[i].engine;
-        sector.lineCount = (int32_t)(start[i + 1] - start[i]);
-        sector.lines = sector.lineCount ? &map.sectorLines[start[i]] : nullptr;
+        sector.lines = sector.lineCount ? &map.sectorLines[next[i] - sector.lineCount] : nullptr;
     }
 }
 
