@@ -2,13 +2,10 @@
 // the parts drawn around a reduced view window through the recording fake;
 // the border of a reduced view drawn by the renderer plug-in against its
 // reference image.
-#include "fixtures/qrl_frame.h"
 #include "gl_session.h"
+#include "plugin_texture_session.h"
 #include "render/gl_draw.h"
 #include "render/r_border.h"
-#include "texture_session.h"
-
-#include <SDL.h>
 
 #include <cstdio>
 
@@ -186,34 +183,13 @@ std::string CheckedFlat(void)
     return flat;
 }
 
-class BorderFrame : public TextureSession {
+class BorderFrame : public PluginTextureSession {
 protected:
-    void SetUp() override
-    {
-        TextureSession::SetUp();
-        std::string why;
-        SDL_Window *window = QrlFrame_OpenWindow(why);
-        if (!window)
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
-        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
-        ASSERT_EQ(qrl.QR_Init(QRL_FRAME_WIDTH, QRL_FRAME_HEIGHT, 0, 0), 1);
-        started = true;
-        noVideo = 0;
-        glMaxTexSize = qrl.QR_GetInteger(QRL_MAX_TEXTURE_SIZE);
-    }
     void TearDown() override
     {
         border.Restore();
-        GL_ShutdownTextureManager();
-        if (started) {
-            qrl.QR_Shutdown();
-            QX_ShutdownQRL();
-        }
-        glMaxTexSize = 2048;
-        TextureSession::TearDown();
+        PluginTextureSession::TearDown();
     }
-    bool started = false;
     SavedBorder border;
 };
 
