@@ -2,7 +2,9 @@
 // from the engine's generated data, lumps of the wrong size refused, light
 // maps, detail instances and lumps, and reflection maps.
 #include "fixtures/image_builder.h"
+#include "fixtures/qrl_frame.h"
 #include "gl_session.h"
+#include "texture_session.h"
 #include "core/m_util.h"
 #include "core/qx_state.h"
 #include "defs/def_data.h"
@@ -10,6 +12,8 @@
 #include "defs/def_tables.h"
 #include "render/gl_special.h"
 #include "render/r_data.h"
+
+#include <SDL.h>
 
 #include <filesystem>
 
@@ -229,6 +233,11 @@ TEST_F(SpecialTextures, DetailInstancesAreSharedByRoundedContrast)
     EXPECT_EQ(GL_GetDetailInstance(-1, 0.5f, "Rock"), GL_GetDetailInstance(-1, 0.5f, "ROCK"));
     EXPECT_NE(GL_GetDetailInstance(-1, 0.5f, "Rock"), GL_GetDetailInstance(-1, 0.5f, nullptr));
     EXPECT_NE(GL_GetDetailInstance(4, 0.5f, nullptr), GL_GetDetailInstance(3, 0.5f, nullptr));
+    // The instance keeps its own copy of the file name.
+    char name[] = "Grit";
+    DetailTexture *grit = GL_GetDetailInstance(-1, 0.5f, name);
+    std::strcpy(name, "Sand");
+    EXPECT_EQ(GL_GetDetailInstance(-1, 0.5f, "GRIT"), grit);
 }
 
 TEST_F(SpecialTextures, DetailLumpsUploadByTheirSize)
@@ -356,4 +365,64 @@ TEST_F(SpecialTextures, ReflectionMapsLoadIntoTheirOwners)
     EXPECT_EQ(owner.shinyTexture, 0u);
     EXPECT_EQ(owner.maskTexture, 0u);
     EXPECT_EQ(fakeQrl.textures.size(), made - 2);
+}
+
+// The generated data through the real plug-in on the offscreen window.
+class GeneratedDataOnTheLibrary : public TextureSession {
+protected:
+    void SetUp() override
+    {
+        TextureSession::SetUp();
+        std::string why;
+        SDL_Window *window = QrlFrame_OpenWindow(why);
+        if (!window)
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
+        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
+        ASSERT_EQ(qrl.QR_Init(QRL_FRAME_WIDTH, QRL_FRAME_HEIGHT, 0, 0), 1);
+        started = true;
+        glMaxTexSize = qrl.QR_GetInteger(QRL_MAX_TEXTURE_SIZE);
+    }
+    void TearDown() override
+    {
+        if (started) {
+            GL_ClearRuntimeSpecialTextures();
+            GL_ClearSystemTextures();
+            GL_ShutdownTextureManager();
+            qrl.QR_Shutdown();
+            QX_ShutdownQRL();
+        }
+        glMaxTexSize = 2048;
+        TextureSession::TearDown();
+    }
+    bool started = false;
+};
+
+TEST_F(GeneratedDataOnTheLibrary, EverySystemTextureUploadsWithoutAMessage)
+{
+    Util_SetBaseDir(QX_BASE_DIR);
+    ASSERT_EQ(Load({{"PLAYPAL", TestPalette()}}, "IWAD"), 1);
+    Printed([&] {
+        R_InitDataPaths();
+        ASSERT_EQ(W_AddFile(QX_BASE_DIR "/Data/Quellmar.wad", 0), 1);
+        GL_InitTextureManager();
+    });
+    testing::internal::CaptureStderr();
+    std::string printed = Printed([&] {
+        GL_LoadSystemTextures(1);
+        for (int32_t i = 0; i < NUM_LIGHT_TEXTURES; i++)
+            EXPECT_NE(GL_SetLightTexture(i), 0u) << i;
+        for (int32_t i = 0; i < NUM_FLARE_TEXTURES; i++)
+            EXPECT_NE(GL_PrepareFlareTexture(i), 0u) << i;
+        for (const char *name : {"Mouse", "BoxCorner", "BoxFill", "BoxShade", "Hint", "Logo"}) {
+            uint32_t texture = GL_LoadGraphics(name, 0);
+            EXPECT_NE(texture, 0u) << name;
+            qrl.QR_DeleteTextures(1, &texture);
+        }
+        uint32_t background = GL_LoadGraphics("Background", 1);
+        EXPECT_NE(background, 0u);
+        qrl.QR_DeleteTextures(1, &background);
+    });
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
