@@ -11,6 +11,7 @@
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "qx_bytes.h"
+#include "render/gl_font.h"
 #include "render/gl_skin.h"
 #include "render/gl_special.h"
 #include "render/gl_tex.h"
@@ -129,13 +130,15 @@ static int32_t GL_RampOutOfDate(void)
 
 static void GL_InitFont(void)
 {
-    // Still to come: the font renderer starts here, "Fixed" becomes the
-    // console and the variable font and the console's line length follows it.
+    FR_Init();
+    FR_PrepareFont("Fixed");
+    // Still to come: "Fixed" becomes the console and the variable font and
+    // the console's line length follows it, with the console drawer.
 }
 
 static void GL_ShutdownFont(void)
 {
-    // Still to come: the font renderer stops here.
+    FR_Shutdown();
 }
 
 // The number after an option; fallback when the option is absent or last.

@@ -7,6 +7,7 @@
 #include "core/qx_game.h"
 #include "render/gl_special.h"
 #include "fixtures/qrl_frame.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 #include <iterator>
 
 namespace {
-
-std::string ReadBytes(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 uint32_t U16At(const std::string &bytes, size_t at)
 {
@@ -378,7 +373,7 @@ TEST_F(GraphicsMain, TheScreenshotIsATgaOfTheScreensSize)
     for (const auto &c : cases) {
         std::string path = temp.File("shot" + std::to_string(c.bits) + ".tga");
         EXPECT_EQ(Util_SaveScreenTGA(path.c_str(), c.bits), c.written) << c.bits;
-        std::string file = ReadBytes(path);
+        std::string file = ReadWholeFile(path);
         if (!c.written) {
             EXPECT_TRUE(file.empty());
             continue;
@@ -430,7 +425,7 @@ TEST_F(Screenshot, AFrameUnderTheOffscreenDriverIsSavedAsATga)
     qrl.QR_Clear(QRL_COLOR_BUFFER_BIT);
     std::string path = temp.File("frame.tga");
     ASSERT_EQ(Util_SaveScreenTGA(path.c_str(), 24), 1);
-    std::string file = ReadBytes(path);
+    std::string file = ReadWholeFile(path);
     ASSERT_EQ(file.size(), 18u + QRL_FRAME_WIDTH * QRL_FRAME_HEIGHT * 3);
     EXPECT_EQ(U16At(file, 12), (uint32_t)QRL_FRAME_WIDTH);
     EXPECT_EQ(U16At(file, 14), (uint32_t)QRL_FRAME_HEIGHT);
