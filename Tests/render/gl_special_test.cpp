@@ -2,9 +2,8 @@
 // from the engine's generated data, lumps of the wrong size refused, light
 // maps, detail instances and lumps, and reflection maps.
 #include "fixtures/image_builder.h"
-#include "fixtures/qrl_frame.h"
 #include "gl_session.h"
-#include "texture_session.h"
+#include "library_session.h"
 #include "core/m_util.h"
 #include "core/qx_state.h"
 #include "defs/def_data.h"
@@ -12,8 +11,6 @@
 #include "defs/def_tables.h"
 #include "render/gl_special.h"
 #include "render/r_data.h"
-
-#include <SDL.h>
 
 #include <filesystem>
 
@@ -368,34 +365,14 @@ TEST_F(SpecialTextures, ReflectionMapsLoadIntoTheirOwners)
 }
 
 // The generated data through the real plug-in on the offscreen window.
-class GeneratedDataOnTheLibrary : public TextureSession {
+class GeneratedDataOnTheLibrary : public LibrarySession {
 protected:
-    void SetUp() override
-    {
-        TextureSession::SetUp();
-        std::string why;
-        SDL_Window *window = QrlFrame_OpenWindow(why);
-        if (!window)
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
-        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
-        ASSERT_EQ(qrl.QR_Init(QRL_FRAME_WIDTH, QRL_FRAME_HEIGHT, 0, 0), 1);
-        started = true;
-        glMaxTexSize = qrl.QR_GetInteger(QRL_MAX_TEXTURE_SIZE);
-    }
     void TearDown() override
     {
-        if (started) {
-            GL_ClearRuntimeSpecialTextures();
-            GL_ClearSystemTextures();
-            GL_ShutdownTextureManager();
-            qrl.QR_Shutdown();
-            QX_ShutdownQRL();
-        }
-        glMaxTexSize = 2048;
-        TextureSession::TearDown();
+        GL_ClearRuntimeSpecialTextures();
+        GL_ClearSystemTextures();
+        LibrarySession::TearDown();
     }
-    bool started = false;
 };
 
 TEST_F(GeneratedDataOnTheLibrary, EverySystemTextureUploadsWithoutAMessage)
