@@ -3,7 +3,7 @@
 // maps, detail instances and lumps, and reflection maps.
 #include "fixtures/image_builder.h"
 #include "gl_session.h"
-#include "library_session.h"
+#include "plugin_texture_session.h"
 #include "core/m_util.h"
 #include "core/qx_state.h"
 #include "defs/def_data.h"
@@ -365,13 +365,13 @@ TEST_F(SpecialTextures, ReflectionMapsLoadIntoTheirOwners)
 }
 
 // The generated data through the real plug-in on the offscreen window.
-class GeneratedDataOnTheLibrary : public LibrarySession {
+class GeneratedDataOnTheLibrary : public PluginTextureSession {
 protected:
     void TearDown() override
     {
         GL_ClearRuntimeSpecialTextures();
         GL_ClearSystemTextures();
-        LibrarySession::TearDown();
+        PluginTextureSession::TearDown();
     }
 };
 
