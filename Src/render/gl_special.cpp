@@ -73,8 +73,8 @@ static void DeleteTexture(uint32_t *texture)
     *texture = 0;
 }
 
-// The lump of the name, exactly `size` bytes, cached static; fatal (with
-// the function's name) when it is missing or of another size.
+// The lump of the name, exactly `size` bytes, cached static; null when it
+// is missing, fatal (with the function's name) when it has another size.
 static const uint8_t *CacheSizedLump(const char *function, const char *name, int32_t size,
                                      int32_t *lump)
 {
@@ -110,7 +110,10 @@ DetailTexture *GL_GetDetailInstance(int32_t lump, float contrast, const char *pa
     DetailTexture *dt = (DetailTexture *)Util_Calloc(sizeof(DetailTexture));
     dt->lump = lump;
     dt->contrast = contrast;
-    dt->external = path;
+    if (path) {
+        dt->external = (char *)Util_Malloc(std::strlen(path) + 1);
+        std::strcpy(dt->external, path);
+    }
     dt->next = detailTextures;
     detailTextures = dt;
     return dt;
@@ -214,6 +217,7 @@ static int32_t DeleteDetailInstances(void)
     while (DetailTexture *dt = detailTextures) {
         detailTextures = dt->next;
         DeleteTexture(&dt->texture);
+        Util_Free(dt->external);
         Util_Free(dt);
         count++;
     }
