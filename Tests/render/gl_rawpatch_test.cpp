@@ -2,10 +2,12 @@
 // indexes or a PCX, short and long raw lumps, replacements, the raw filter,
 // patches split at a small largest texture side, their replacements and
 // grey patches, and a table of damaged raw and patch lumps.
+#include "plugin_texture_session.h"
 #include "upload_session.h"
 
 #include "core/qx_game.h"
 #include "fixtures/image_builder.h"
+#include "qx_bytes.h"
 #include "render/gl_image.h"
 
 namespace {
@@ -253,5 +255,47 @@ TEST_F(RawAndPatches, DamagedRawAndPatchLumpsAreRefusedWithoutReadingPastThem)
     }
     EXPECT_TRUE(fakeQrl.textures.empty());
 }
+
+// Every patch that PNAMES names and the full-screen pictures of a Freedoom
+// WAD through the real plug-in, the wide ones split at 256.
+class FreedoomPatches : public PluginTextureSession,
+                        public testing::WithParamInterface<const char *> {};
+
+TEST_P(FreedoomPatches, EveryPatchPreparesWithoutAMessage)
+{
+    testing::internal::CaptureStderr();
+    if (!StartFreedoom(GetParam())) {
+        testing::internal::GetCapturedStderr();
+        return;
+    }
+    glMaxTexSize = 256;
+    std::string printed = Printed([&] {
+        const uint8_t *pnames = (const uint8_t *)W_CacheLumpName("PNAMES", TAG_CACHE);
+        ByteReader reader = Bytes_Reader(pnames, (size_t)W_LumpLength(W_GetNumForName("PNAMES")));
+        const uint32_t count = Bytes_U32(&reader);
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < count && !reader.failed; i++) {
+            char name[9];
+            Bytes_Name(&reader, name, 8);
+            names.push_back(name);
+        }
+        int32_t split = 0;
+        for (const char *name : {"TITLEPIC", "INTERPIC", "CREDIT", "HELP1", "STBAR", "M_DOOM"})
+            names.push_back(name);
+        for (const std::string &name : names) {
+            const int32_t lump = W_CheckNumForName(name.c_str());
+            if (lump < 0)
+                continue;
+            EXPECT_NE(GL_SetPatch(lump), 0u) << name;
+            split += GL_GetOtherPart(lump) != 0;
+        }
+        EXPECT_GT(names.size(), 300u);
+        EXPECT_GT(split, 0);  // the 320-wide pictures
+    });
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wads, FreedoomPatches, testing::Values("freedoom2.wad", "freedm.wad"));
 
 }  // namespace
