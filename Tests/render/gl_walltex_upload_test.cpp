@@ -348,6 +348,31 @@ TEST_P(FreedoomUpload, EveryWallTextureAndFlatUploadsWithoutAMessage)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A wall texture and a flat of freedoom2.wad drawn from their uploads with
+// nearest filtering: the left and right halves of the frame.
+using FreedoomDrawn = PluginTextureSession;
+
+TEST_F(FreedoomDrawn, UploadedTexturesDrawAsTheirReferenceImage)
+{
+    if (!StartFreedoom("freedoom2.wad"))
+        return;
+    Con_SetInteger("rend-tex-mipmap", 0);
+    Con_SetInteger("rend-tex-filter-mag", 0);
+    QrlFrame_PixelView();
+    qrl.QR_Color4ub(40, 40, 40, 255);
+    qrl.QR_Clear(QRL_COLOR_BUFFER_BIT | QRL_DEPTH_BUFFER_BIT);
+    qrl.QR_Color4ub(255, 255, 255, 255);
+    qrl.QR_Enable(QRL_TEXTURING);
+    GL_SetTexture(R_TextureNumForName("BRNSMAL1"));
+    QrlFrame_Quad(0, 0, 32, 32);
+    GL_SetFlat(W_GetNumForName("FLOOR0_1"));
+    QrlFrame_Quad(32, 0, 32, 32);
+    qrl.QR_Disable(QRL_TEXTURING);
+    Con_SetInteger("rend-tex-mipmap", 3);
+    Con_SetInteger("rend-tex-filter-mag", 1);
+    Golden_Expect(QX_SOURCE_DIR "/Tests/render/golden", "upload-freedoom2", QrlFrame_Image());
+}
+
 INSTANTIATE_TEST_SUITE_P(Wads, FreedoomUpload,
                          testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"));
 
