@@ -251,9 +251,13 @@ TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
     std::string iwad;
     if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    // The IWAD's lumps, then those of the engine's own data file.
     std::string id;
-    std::vector<WadEntryRead> entries;
+    std::vector<WadEntryRead> entries, engineData;
     ASSERT_TRUE(Wad_ReadDirectory(iwad, id, entries));
+    ASSERT_TRUE(Wad_ReadDirectory(std::string(QX_BASE_DIR) + "/Data/Quellmar.wad", id, engineData));
+    size_t iwadLumps = entries.size();
+    entries.insert(entries.end(), engineData.begin(), engineData.end());
     TempDir work;
     EngineResult run =
         RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-iwad", iwad, "-dumpwaddir"});
@@ -285,7 +289,7 @@ TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
         EXPECT_EQ(name, entries[i].name) << line;
         EXPECT_EQ(position, entries[i].position) << line;
         EXPECT_EQ(size, entries[i].size) << line;
-        if (i == 0)
+        if (i == 0 || i == iwadLumps)
             handle = pointer;
         EXPECT_EQ(pointer, handle) << line;  // one file, one handle
     }

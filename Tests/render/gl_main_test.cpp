@@ -5,6 +5,7 @@
 #include "render/gl_session.h"
 
 #include "core/qx_game.h"
+#include "render/gl_special.h"
 #include "fixtures/qrl_frame.h"
 #include "fixtures/test_files.h"
 
@@ -274,7 +275,7 @@ protected:
         savedLinks = gameLinks;
         gameLinks.stateChanged = GameStates::Record;
         GameStates::seen.clear();
-        LoadPalette();
+        LoadPalette({{"DLIGHT", std::string(4096, '\x80')}});  // the refresh makes the light
         Start();
         GL_InitRefresh(1);
         fakeQrl.log.clear();
@@ -437,3 +438,14 @@ TEST_F(Screenshot, AFrameUnderTheOffscreenDriverIsSavedAsATga)
 }
 
 }  // namespace
+
+TEST_F(VideoModeChange, TheRefreshMakesTheDynamicLightAgain)
+{
+    uint32_t before = GL_DynamicLightTexture();
+    ASSERT_NE(before, 0u);
+    EXPECT_EQ(QX_GetInteger(EV_LIGHT_TEXTURE), (intptr_t)before);
+    ASSERT_EQ(Con_Execute("setres 800 600", 0), 1);
+    EXPECT_NE(FakeQRL_LogFrom(0).find("QR_TexImage 0x1011 64 64 0"), std::string::npos);
+    EXPECT_TRUE(fakeQrl.textures.count(GL_DynamicLightTexture()));
+    EXPECT_EQ(QX_GetInteger(EV_LIGHT_TEXTURE), (intptr_t)GL_DynamicLightTexture());
+}
