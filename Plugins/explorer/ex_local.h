@@ -36,6 +36,8 @@ struct ExplorerEngine {
     decltype(&S_StopSound) stopSound;
     decltype(&S_LevelChange) levelChange;
     decltype(&S_StartMusic) startMusic;
+    decltype(&R_CheckTextureNumForName) checkTextureNumForName;
+    decltype(&R_LevelSetup) levelSetup;
 };
 extern ExplorerEngine engine;
 
