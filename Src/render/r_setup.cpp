@@ -31,6 +31,7 @@
 #include <vector>
 
 #define MAP_NAME_LENGTH 64
+#define NO_FLAT INT32_MIN  // no sector's flat number
 #define MIF_FOG 0x1  // map information flag: the map has fog
 #define SKY_LIGHT_SECTOR_SIZE 1000  // a sky sector above this in both sides lights its neighbours
 #define ALIGN_TOLERANCE_LOW (-10)     // a nearly parallel neighbour's normal differs by this ...
@@ -56,7 +57,7 @@ static char mapName[MAP_NAME_LENGTH + 1];
 
 int32_t R_IsSkyFlat(int32_t pic)
 {
-    return pic == skyFlatNum;
+    return skyFlatNum >= 0 && pic == skyFlatNum;
 }
 
 static int32_t R_ClampToInt(double value)
@@ -317,8 +318,10 @@ static int32_t R_IsAligned(const Line *line, const Line *other, const Sector *se
 {
     if (!alignment)
         return 1;
-    uint32_t d = lineInfo[P_MapElementIndex(MAP_LINES, line)].normal -
-                 lineInfo[P_MapElementIndex(MAP_LINES, other)].normal;
+    int32_t a = P_MapElementIndex(MAP_LINES, line), b = P_MapElementIndex(MAP_LINES, other);
+    if (a < 0 || b < 0)
+        return 0;
+    uint32_t d = lineInfo[a].normal - lineInfo[b].normal;
     if (alignment < 0)
         d -= 0x8000;
     if (sector != other->frontSector)
@@ -365,8 +368,11 @@ static Line *R_FindBackNeighbour(const Sector *behind, const Line *line, const L
 
 static void R_InitLineSide(Sector *sector, Line *line)
 {
+    int32_t index = P_MapElementIndex(MAP_LINES, line);
+    if (index < 0)
+        return;  // a line the sector lists that is not in the map
     int32_t back = line->frontSector != sector;
-    LineSideInfo &side = lineInfo[P_MapElementIndex(MAP_LINES, line)].side[back];
+    LineSideInfo &side = lineInfo[index].side[back];
     const Vertex *ends[2];
     R_LineEnds(line, sector, ends);
     R_FindLineNeighbours(sector, line, 0, side.neighbor);
@@ -711,7 +717,7 @@ static void R_CalcReverbs(void)
     std::vector<FloatBox> boxes((size_t)P_MapCount(MAP_SECTORS));
     for (size_t i = 0; i < boxes.size(); i++)
         boxes[i] = sectorInfo[i].bbox;
-    ReverbSources sources = {boxes.data(), R_TextureName, skyFlatNum};
+    ReverbSources sources = {boxes.data(), R_TextureName, skyFlatNum >= 0 ? skyFlatNum : NO_FLAT};
     S_CalcSectorReverbs(&sources);
 }
 
