@@ -277,6 +277,19 @@ TEST_F(LevelSetupTest, ClipperKeepsTheRightSideAndRefusesTooManyPoints)
     EXPECT_DEATH(clipAll(), "Too many points in clipper");
 }
 
+TEST_F(LevelSetupTest, OutlineDoublingBackAlongAClipLineLosesTheSpike)
+{
+    // From real data: (383, -39) was left on the line through (464, -120) and
+    // (392, -48) beyond the polygon; a fan from it would cover the space
+    // between.
+    Vec2 points[POLYGON_MAX_POINTS] = {{383, -39}, {392, -48}, {464, -48}, {464, -120}};
+    ASSERT_EQ(R_ClipPolygon(points, 4, nullptr, 0), 3);
+    EXPECT_EQ(Sorted(points, 3),
+              (std::vector<std::pair<float, float>>{{392, -48}, {464, -120}, {464, -48}}));
+    Vec2 collinear[POLYGON_MAX_POINTS] = {{0, 0}, {0, 5}, {0, 10}, {10, 10}, {10, 0}};
+    EXPECT_EQ(R_ClipPolygon(collinear, 5, nullptr, 0), 5);  // a point along an edge stays
+}
+
 TEST_F(LevelSetupTest, FanStartsAvoidSliversAndPlanesRunBothWays)
 {
     Vec2 triangle[3] = {{0, 0}, {100, 0.0001f}, {200, 0}};

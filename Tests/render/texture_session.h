@@ -30,6 +30,24 @@ inline std::string WallTestPalette()
     return palette;
 }
 
+// Forgets the catalogue of textures and flats, the animation groups and
+// the prepared-texture caches, as if no data had been read.
+inline void ForgetTextureCatalogue()
+{
+    R_ClearAnimGroups();
+    textures = nullptr;
+    numTextures = 0;
+    textureTranslations = nullptr;
+    lumpTexInfo = nullptr;
+    numLumpTexInfo = 0;
+    translationTables = nullptr;
+    textureLayout = 0;
+    skyFlatNum = -1;
+    curTexInfo = {};
+    R_InitFlats();
+    GL_ClearTextureCaches();
+}
+
 class TextureSession : public ConsoleSession {
 protected:
     void SetUp() override
@@ -39,18 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        R_ClearAnimGroups();
-        textures = nullptr;
-        numTextures = 0;
-        textureTranslations = nullptr;
-        lumpTexInfo = nullptr;
-        numLumpTexInfo = 0;
-        translationTables = nullptr;
-        textureLayout = 0;
-        skyFlatNum = -1;
-        curTexInfo = {};
-        R_InitFlats();
-        GL_ClearTextureCaches();
+        ForgetTextureCatalogue();
         ConsoleSession::TearDown();
         sandbox.End();
         Arg_FreeAll();
