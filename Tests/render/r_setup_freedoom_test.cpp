@@ -210,7 +210,7 @@ class FreedoomSetup : public FreedoomMapTest, public testing::WithParamInterface
 protected:
     void TearDown() override
     {
-        ForgetTextureCatalogue();
+        Tex_ForgetCatalogue();
         FreedoomMapTest::TearDown();
     }
 };

@@ -30,9 +30,8 @@ inline std::string WallTestPalette()
     return palette;
 }
 
-// Forgets the catalogue of textures and flats, the animation groups and
-// the prepared-texture caches, as if no data had been read.
-inline void ForgetTextureCatalogue()
+// Forgets the catalogue, the flats and the preparers' caches.
+inline void Tex_ForgetCatalogue()
 {
     R_ClearAnimGroups();
     textures = nullptr;
@@ -57,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        ForgetTextureCatalogue();
+        Tex_ForgetCatalogue();
         ConsoleSession::TearDown();
         sandbox.End();
         Arg_FreeAll();
