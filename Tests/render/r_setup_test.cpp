@@ -579,6 +579,10 @@ TEST_F(LevelSetupTest, MapInformationSetsFogGravityAmbientLightAndRunsItsText)
     Publish();
     Setup();
     EXPECT_EQ(mapInfo, info);  // no map information of its own: "*"
+    EXPECT_EQ(QX_GetInteger(EV_MAP_NAME), 0);  // an empty name
+    std::strcpy(info->author, "Someone");
+    EXPECT_EQ(QX_GetInteger(EV_MAP_AUTHOR), reinterpret_cast<intptr_t>(info->author));
+    EXPECT_EQ(QX_GetInteger(EV_MAP_MUSIC), -1);  // no music of that ID
     EXPECT_EQ(fogLines, (std::vector<std::string>{"fog on", "fog start 100.500000",
                                                   "fog end 2000.000000", "fog density 0.250000",
                                                   "fog color 255 0 128"}));
@@ -595,6 +599,10 @@ TEST_F(LevelSetupTest, MapInformationSetsFogGravityAmbientLightAndRunsItsText)
     fogLines.clear();
     R_SetupFog();
     EXPECT_EQ(fogLines, (std::vector<std::string>{"fog off"}));
+    Def_Destroy();  // the map information goes with the definitions
+    EXPECT_EQ(mapInfo, nullptr);
+    EXPECT_EQ(QX_GetInteger(EV_MAP_AUTHOR), 0);
+    Def_Init();
 }
 
 TEST_F(LevelSetupTest, WithoutMapInformationGravityIsOneAndPlanesRestAtTheirHeights)
