@@ -11,8 +11,12 @@
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "qx_bytes.h"
+#include "render/gl_font.h"
+#include "render/gl_skin.h"
+#include "render/gl_special.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
+#include "render/r_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,13 +131,15 @@ static int32_t GL_RampOutOfDate(void)
 
 static void GL_InitFont(void)
 {
-    // Still to come: the font renderer starts here, "Fixed" becomes the
-    // console and the variable font and the console's line length follows it.
+    FR_Init();
+    FR_PrepareFont("Fixed");
+    // Still to come: "Fixed" becomes the console and the variable font and
+    // the console's line length follows it, with the console drawer.
 }
 
 static void GL_ShutdownFont(void)
 {
-    // Still to come: the font renderer stops here.
+    FR_Shutdown();
 }
 
 // The number after an option; fallback when the option is absent or last.
@@ -227,14 +233,17 @@ void GL_Shutdown(void)
 void GL_InitRefresh(int32_t reload)
 {
     GL_InitTextureManager();
-    // Still to come: GL_LoadSystemTextures (with light maps), with the
-    // system textures.
+    GL_LoadSystemTextures(1);
 }
 
 void GL_ShutdownRefresh(void)
 {
+    // The special textures go first: the texture manager's clearing does
+    // not reach them.
+    GL_ClearRuntimeSpecialTextures();
+    GL_ClearSystemTextures();
     GL_ShutdownTextureManager();
-    // Still to come: the model-skin entries are freed here.
+    GL_ShutdownSkins();
 }
 
 // ---------------------------------------------------------------------------
@@ -380,8 +389,7 @@ void GL_TotalReset(int32_t shutdown, int32_t reload)
     // or the font restored ("font name") here.
     GL_Init2DState();
     GL_InitRefresh(reload);
-    // Still to come: the map's fog is applied again (R_SetupFog), with the
-    // renderer's map setup.
+    R_SetupFog();  // the map's fog again
     if (resetFogWasOn)
         GL_UseFog(1);
 }
