@@ -175,7 +175,7 @@ uint32_t GL_LoadDetailTexture(int32_t lump, float strength, const char *path)
     DetailTexture *dt = GL_GetDetailInstance(lump, contrast, path);
     if (dt->texture)
         return dt->texture;
-    qrl.QR_SetInteger(QRL_GREY_MIPMAP, std::clamp((int32_t)(dt->contrast * 255), 0, 255));
+    qrl.QR_SetInteger(QRL_GREY_MIPMAP, std::clamp((int32_t)(contrast * 255), 0, 255));
     if (path) {
         dt->texture = GL_LoadTextureResource(RC_TEXTURE, path, 0, QRL_GREY_MIPMAP);
         if (!dt->texture && verbose >= 1)
@@ -192,7 +192,8 @@ uint32_t GL_GetDetailTexture(int32_t number, int32_t isTexture, DetailDefinition
 {
     if (number < 0)
         return 0;  // not the surface of a detail whose name was not found
-    for (int32_t i = detailInfoTable.count - 1; i >= 0; i--) {
+    int32_t count = std::min(detailInfoTable.count, qxDefs.counts[DK_DETAILS].count);
+    for (int32_t i = count - 1; i >= 0; i--) {
         DetailInfo *detail = &detailInfoTable.items[i];
         DetailDefinition *definition = &qxDefs.details[i];
         if (detail->detailLump < 0 && !definition->isFile)
