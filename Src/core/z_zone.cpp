@@ -25,8 +25,10 @@
 // A purge by tag walks each volume in address order and frees each run of
 // neighbouring blocks at once; one that keeps the static blocks starts at a
 // mark below which every block in use is static, so that the static data
-// of start-up is not walked at every map change. One lock guards the allocator, since the
-// network threads build texts in zone memory.
+// of start-up is not walked at every map change.
+//
+// One lock guards the allocator, since the network threads build texts in
+// zone memory.
 #include "core/z_zone.h"
 
 #include "core/sys_thread.h"
@@ -37,7 +39,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <thread>
 
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
