@@ -1,6 +1,6 @@
 // What the stand-in game asks of the definitions: its player's thing type
-// and, for each map it loads, the map's information and how many of its
-// lines and sectors have defined types.
+// and, for each map it loads, the map's song and information and how many
+// of its lines and sectors have defined types.
 #include "ex_local.h"
 #include "ex_mapread.h"
 
@@ -9,6 +9,15 @@
 int32_t Ex_PlayerThingType(void)
 {
     return engine.defGet(DEFQ_THING, EX_PLAYER_THING, nullptr);
+}
+
+void Ex_StartMapMusic(const char *name)
+{
+    DefMapInfo info;
+    if (engine.defGet(DEFQ_MAP_INFO, name, &info) && info.music >= 0)
+        engine.startMusicNum(info.music, 1);
+    else
+        engine.startMusic(name, 1);
 }
 
 template <typename Record>

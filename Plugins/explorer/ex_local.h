@@ -36,6 +36,7 @@ struct ExplorerEngine {
     decltype(&S_StopSound) stopSound;
     decltype(&S_LevelChange) levelChange;
     decltype(&S_StartMusic) startMusic;
+    decltype(&S_StartMusicNum) startMusicNum;
     decltype(&Def_Get) defGet;
 };
 extern ExplorerEngine engine;
@@ -89,6 +90,9 @@ int32_t Ex_LoadMap(const char *name);
 
 // The thing number of the player's definition; -1 when it is not defined.
 int32_t Ex_PlayerThingType(void);
+// Starts the song that the map's information names, else the song of the
+// map's name.
+void Ex_StartMapMusic(const char *name);
 // Prints the map information of the map and the count of its lines and
 // sectors whose types the definitions give.
 struct ExplorerMap;

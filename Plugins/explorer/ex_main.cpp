@@ -49,6 +49,7 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(stopSound, S_StopSound),
     EX_FUNCTION(levelChange, S_LevelChange),
     EX_FUNCTION(startMusic, S_StartMusic),
+    EX_FUNCTION(startMusicNum, S_StartMusicNum),
     EX_FUNCTION(defGet, Def_Get),
 };
 

@@ -197,7 +197,7 @@ int32_t Ex_LoadMap(const char *name)
         return 0;
     }
     engine.levelChange();
-    engine.startMusic(name, 1);  // the map's song, by the map's name
+    Ex_StartMapMusic(name);
     Ex_ClearMap();  // the map just read is now the current one
     Ex_PublishMap(currentMap);
     engine.loadBlockMap(numbers[EXL_BLOCKMAP]);

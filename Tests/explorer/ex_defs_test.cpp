@@ -1,10 +1,11 @@
 // The stand-in game asking the definitions: its player's thing type, the
-// information of the map it loads and the lines and sectors whose types the
-// definitions give.
+// song and information of the map it loads and the lines and sectors whose
+// types the definitions give.
 #include "ex_local.h"
 #include "ex_mapread.h"
 #include "ex_testgame.h"
 
+#include "core/qx_state.h"
 #include "defs/def_main.h"
 #include "fixtures/map_builder.h"
 
@@ -83,6 +84,23 @@ TEST_F(ExplorerDefs, TheMapAndItsTypesComeFromTheDefinitions)
     EXPECT_EQ(players[0].mobj->type, 1);
 }
 
+// The engine names the song it starts from verbose level 1.
+TEST_F(ExplorerDefs, TheMapsSongIsTheOneItsInformationNames)
+{
+    QEF_AddMusic(&qxDefs, "MAP01");
+    QEF_AddMusic(&qxDefs, "theme");
+    const int32_t index = QEF_AddMapInfo(&qxDefs, "MAP01");
+    std::strcpy(qxDefs.mapInfos[index].music, "theme");
+    const int32_t savedVerbose = verbose;
+    verbose = 1;
+    std::string text = LoadMap();
+    EXPECT_NE(text.find("S_StartMusic: theme.\n"), std::string::npos) << text;
+    std::strcpy(qxDefs.mapInfos[index].music, "nosuch");  // falls back to the map's name
+    text = LoadMap();
+    EXPECT_NE(text.find("S_StartMusic: MAP01.\n"), std::string::npos) << text;
+    verbose = savedVerbose;
+}
+
 TEST_F(ExplorerDefs, WithoutDefinitionsTheMapStillLoads)
 {
     const std::string text = LoadMap();
@@ -90,6 +108,7 @@ TEST_F(ExplorerDefs, WithoutDefinitionsTheMapStillLoads)
     EXPECT_EQ(text.find("of defined types"), std::string::npos) << text;
     ASSERT_NE(players[0].mobj, nullptr);
     EXPECT_EQ(players[0].mobj->type, -1);
+    EXPECT_NE(text.find("S_StartMusic: song MAP01 not defined.\n"), std::string::npos) << text;
 }
 
 }  // namespace
