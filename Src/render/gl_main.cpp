@@ -15,6 +15,8 @@
 #include "core/qx_main.h"
 #include "qx_bytes.h"
 #include "render/gl_font.h"
+#include "render/gl_skin.h"
+#include "render/gl_special.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
 
@@ -290,14 +292,17 @@ void GL_Shutdown(void)
 void GL_InitRefresh(int32_t reload)
 {
     GL_InitTextureManager();
-    // Still to come: GL_LoadSystemTextures (with light maps), with the
-    // system textures.
+    GL_LoadSystemTextures(1);
 }
 
 void GL_ShutdownRefresh(void)
 {
+    // The special textures go first: the texture manager's clearing does
+    // not reach them.
+    GL_ClearRuntimeSpecialTextures();
+    GL_ClearSystemTextures();
     GL_ShutdownTextureManager();
-    // Still to come: the model-skin entries are freed here.
+    GL_ShutdownSkins();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "core/qx_event.h"
 
 #include "Platform/plat_clock.h"
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "console/con_exec.h"
 #include "core/m_path.h"
 #include "core/qx_game.h"
