@@ -63,16 +63,8 @@ bool VersionShown(void)
 void WriteFrame(void)
 {
     uint8_t *grab = GL_GrabScreen();
-    GoldenImage image;
-    image.width = screenWidth;
-    image.height = screenHeight;
-    image.rgb.resize((size_t)screenWidth * screenHeight * 3);
-    for (int y = 0; y < screenHeight; y++)
-        std::memcpy(&image.rgb[(size_t)y * screenWidth * 3],
-                    &grab[(size_t)(screenHeight - 1 - y) * screenWidth * 3],
-                    (size_t)screenWidth * 3);
+    Golden_WritePPM(framePath, QrlFrame_FromGrab(grab, screenWidth, screenHeight));
     std::free(grab);
-    Golden_WritePPM(framePath, image);
 }
 
 // Once the loop runs: the tilde, "version" and Enter; when the console is

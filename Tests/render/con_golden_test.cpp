@@ -12,7 +12,6 @@
 #include "fixtures/qrl_frame.h"
 #include "gl_session.h"
 
-#include <SDL.h>
 
 #include <cstdlib>
 
@@ -29,11 +28,9 @@ protected:
     {
         GraphicsSession::SetUp();
         std::string why;
-        SDL_Window *window = QrlFrame_OpenWindow(why);
-        if (!window)
+        if (!QrlFrame_OpenWindow(why))
             GTEST_SKIP() << why;
-        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
-        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
+        ASSERT_TRUE(QrlFrame_LoadPlugin(why)) << why;
         CommandLine({"-gdifonts", "-noramp", "-width", "320", "-height", "240"});
         WriteBackground();
         StartDataPaths();
@@ -69,13 +66,7 @@ protected:
     static GoldenImage Frame()
     {
         uint8_t *grab = GL_GrabScreen();
-        GoldenImage image;
-        image.width = FRAME_WIDTH;
-        image.height = FRAME_HEIGHT;
-        image.rgb.resize((size_t)FRAME_WIDTH * FRAME_HEIGHT * 3);
-        for (int y = 0; y < FRAME_HEIGHT; y++)
-            std::memcpy(&image.rgb[(size_t)y * FRAME_WIDTH * 3],
-                        &grab[(size_t)(FRAME_HEIGHT - 1 - y) * FRAME_WIDTH * 3], FRAME_WIDTH * 3);
+        GoldenImage image = QrlFrame_FromGrab(grab, FRAME_WIDTH, FRAME_HEIGHT);
         std::free(grab);
         return image;
     }
