@@ -83,6 +83,10 @@ typedef struct ConsoleFont {
     int32_t (*getWidth)(const char *text);
     void (*filterText)(char *text);  // edits a text in place before drawing; may be null
 } ConsoleFont;
+QX_OFFSET(ConsoleFont, height, 12);
+QX_OFFSET(ConsoleFont, drawText, 16);
+QX_OFFSET(ConsoleFont, filterText, 32);
+QX_SIZE(ConsoleFont, 40);
 
 #ifdef __cplusplus
 }
