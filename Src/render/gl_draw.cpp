@@ -38,7 +38,7 @@ void GL_SetColorAndAlpha(int32_t index, float alpha)
     }
     uint8_t rgba[4];
     GL_PalIdxToRGB((const uint8_t *)W_CacheLumpNum(lump, TAG_CACHE), index, rgba);
-    rgba[3] = (uint8_t)(std::clamp(alpha, 0.0f, 1.0f) * 255);
+    rgba[3] = (uint8_t)((alpha > 0 ? std::min(alpha, 1.0f) : 0.0f) * 255);  // NaN: 0
     qrl.QR_Color4ubv(rgba);
 }
 

@@ -58,14 +58,11 @@ int32_t FR_Init(void)
     currentFont = -1;
     int32_t at = Arg_FindWithParams("-fontdir", 1);
     std::string folder = at ? Argv(at + 1) : std::string(qxBaseDir) + "Data/Fonts/";
-    if (!Util_TranslatePath(folder.c_str(), fontFolder) || !Dir_CleanPath(fontFolder) ||
-        std::strlen(fontFolder) + 2 > sizeof(fontFolder)) {
+    if (!Util_TranslatePath(folder.c_str(), fontFolder) || !Dir_CleanPath(fontFolder)) {
         Con_Message("FR_Init: The font folder %s is too long.\n", folder.c_str());
         fontFolder[0] = 0;
         return 0;
     }
-    if (fontFolder[0] && fontFolder[std::strlen(fontFolder) - 1] != '/')
-        std::strcat(fontFolder, "/");
     Util_MakePath(fontFolder);
     return 0;
 }

@@ -74,8 +74,8 @@ static void DeleteTexture(uint32_t *texture)
     *texture = 0;
 }
 
-// The lump of the name, exactly `size` bytes, cached static; fatal (with
-// the function's name) when it is missing or of another size.
+// The lump of the name, exactly `size` bytes, cached static; null when it
+// is missing, fatal (with the function's name) when it has another size.
 static const uint8_t *CacheSizedLump(const char *function, const char *name, int32_t size,
                                      int32_t *lump)
 {
@@ -111,7 +111,10 @@ DetailTexture *GL_GetDetailInstance(int32_t lump, float contrast, const char *pa
     DetailTexture *dt = (DetailTexture *)Util_Calloc(sizeof(DetailTexture));
     dt->lump = lump;
     dt->contrast = contrast;
-    dt->external = path;
+    if (path) {
+        dt->external = (char *)Util_Malloc(std::strlen(path) + 1);
+        std::strcpy(dt->external, path);
+    }
     dt->next = detailTextures;
     detailTextures = dt;
     return dt;
@@ -173,7 +176,7 @@ uint32_t GL_LoadDetailTexture(int32_t lump, float strength, const char *path)
     DetailTexture *dt = GL_GetDetailInstance(lump, contrast, path);
     if (dt->texture)
         return dt->texture;
-    qrl.QR_SetInteger(QRL_GREY_MIPMAP, std::clamp((int32_t)(dt->contrast * 255), 0, 255));
+    qrl.QR_SetInteger(QRL_GREY_MIPMAP, std::clamp((int32_t)(contrast * 255), 0, 255));
     if (path) {
         dt->texture = GL_LoadTextureResource(RC_TEXTURE, path, 0, QRL_GREY_MIPMAP);
         if (!dt->texture && verbose >= 1)
@@ -190,7 +193,8 @@ uint32_t GL_GetDetailTexture(int32_t number, int32_t isTexture, DetailDefinition
 {
     if (number < 0)
         return 0;  // not the surface of a detail whose name was not found
-    for (int32_t i = detailInfoTable.count - 1; i >= 0; i--) {
+    int32_t count = std::min(detailInfoTable.count, qxDefs.counts[DK_DETAILS].count);
+    for (int32_t i = count - 1; i >= 0; i--) {
         DetailInfo *detail = &detailInfoTable.items[i];
         DetailDefinition *definition = &qxDefs.details[i];
         if (detail->detailLump < 0 && !definition->isFile)
@@ -215,6 +219,7 @@ static int32_t DeleteDetailInstances(void)
     while (DetailTexture *dt = detailTextures) {
         detailTextures = dt->next;
         DeleteTexture(&dt->texture);
+        Util_Free(dt->external);
         Util_Free(dt);
         count++;
     }

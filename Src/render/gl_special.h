@@ -27,7 +27,7 @@ typedef struct DetailTexture {
     int32_t lump;          // -1 for an external file
     float contrast;        // rounded to one decimal
     uint32_t texture;      // 0 until loaded
-    const char *external;  // the definition's file name, or null
+    char *external;        // a copy of the definition's file name, or null
 } DetailTexture;
 
 // The instance of the lump, contrast (rounded) and path (both null, or

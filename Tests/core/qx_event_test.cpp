@@ -60,7 +60,7 @@ void ExpectEvents(const std::vector<Ev> &expected)
 
 std::string TempPath(const char *name)
 {
-    return testing::TempDir() + "qx_event_" + name;
+    return testing::TempDir() + "ev_" + name;
 }
 
 void WriteText(const std::string &path, const std::string &text)

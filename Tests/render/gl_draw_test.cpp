@@ -76,6 +76,7 @@ TEST_F(Drawing2D, PaletteColoursGoThroughTheGammaRowAndHoldTheAlpha)
     } cases[] = {
         {10, 1, {11, 21, 245, 255}},  {10, 2, {11, 21, 245, 255}}, {10, -1, {11, 21, 245, 0}},
         {200, 0.5f, {200, 144, 56, 127}}, {-1, 1, {0, 0, 0, 0}},    {-1, 0.5f, {0, 0, 0, 0}},
+        {10, std::nanf(""), {11, 21, 245, 0}},
     };
     for (const auto &c : cases) {
         GL_SetColorAndAlpha(c.index, c.alpha);
@@ -208,6 +209,8 @@ TEST_F(Drawing2D, PatchOffsetsAreSwitched)
 
 // --- The filter drawn by the plug-in -----------------------------------------
 
+namespace {
+
 class FilterFrame : public QrlFrameTest {
 protected:
     void TearDown() override
@@ -217,6 +220,8 @@ protected:
             qrl.QR_Disable(QRL_BLENDING);
     }
 };
+
+} // namespace
 
 TEST_F(FilterFrame, HalfABlackFilterDarkensTheWholeScreenByHalf)
 {

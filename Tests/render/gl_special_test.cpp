@@ -3,6 +3,7 @@
 // maps, detail instances and lumps, and reflection maps.
 #include "fixtures/image_builder.h"
 #include "gl_session.h"
+#include "plugin_texture_session.h"
 #include "core/m_util.h"
 #include "core/qx_state.h"
 #include "defs/def_data.h"
@@ -229,6 +230,11 @@ TEST_F(SpecialTextures, DetailInstancesAreSharedByRoundedContrast)
     EXPECT_EQ(GL_GetDetailInstance(-1, 0.5f, "Rock"), GL_GetDetailInstance(-1, 0.5f, "ROCK"));
     EXPECT_NE(GL_GetDetailInstance(-1, 0.5f, "Rock"), GL_GetDetailInstance(-1, 0.5f, nullptr));
     EXPECT_NE(GL_GetDetailInstance(4, 0.5f, nullptr), GL_GetDetailInstance(3, 0.5f, nullptr));
+    // The instance keeps its own copy of the file name.
+    char name[] = "Grit";
+    DetailTexture *grit = GL_GetDetailInstance(-1, 0.5f, name);
+    std::strcpy(name, "Sand");
+    EXPECT_EQ(GL_GetDetailInstance(-1, 0.5f, "GRIT"), grit);
 }
 
 TEST_F(SpecialTextures, DetailLumpsUploadByTheirSize)
@@ -356,4 +362,44 @@ TEST_F(SpecialTextures, ReflectionMapsLoadIntoTheirOwners)
     EXPECT_EQ(owner.shinyTexture, 0u);
     EXPECT_EQ(owner.maskTexture, 0u);
     EXPECT_EQ(fakeQrl.textures.size(), made - 2);
+}
+
+// The generated data through the real plug-in on the offscreen window.
+class GeneratedDataOnTheLibrary : public PluginTextureSession {
+protected:
+    void TearDown() override
+    {
+        GL_ClearRuntimeSpecialTextures();
+        GL_ClearSystemTextures();
+        PluginTextureSession::TearDown();
+    }
+};
+
+TEST_F(GeneratedDataOnTheLibrary, EverySystemTextureUploadsWithoutAMessage)
+{
+    Util_SetBaseDir(QX_BASE_DIR);
+    ASSERT_EQ(Load({{"PLAYPAL", TestPalette()}}, "IWAD"), 1);
+    Printed([&] {
+        R_InitDataPaths();
+        ASSERT_EQ(W_AddFile(QX_BASE_DIR "/Data/Quellmar.wad", 0), 1);
+        GL_InitTextureManager();
+    });
+    testing::internal::CaptureStderr();
+    std::string printed = Printed([&] {
+        GL_LoadSystemTextures(1);
+        for (int32_t i = 0; i < NUM_LIGHT_TEXTURES; i++)
+            EXPECT_NE(GL_SetLightTexture(i), 0u) << i;
+        for (int32_t i = 0; i < NUM_FLARE_TEXTURES; i++)
+            EXPECT_NE(GL_PrepareFlareTexture(i), 0u) << i;
+        for (const char *name : {"Mouse", "BoxCorner", "BoxFill", "BoxShade", "Hint", "Logo"}) {
+            uint32_t texture = GL_LoadGraphics(name, 0);
+            EXPECT_NE(texture, 0u) << name;
+            qrl.QR_DeleteTextures(1, &texture);
+        }
+        uint32_t background = GL_LoadGraphics("Background", 1);
+        EXPECT_NE(background, 0u);
+        qrl.QR_DeleteTextures(1, &background);
+    });
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
