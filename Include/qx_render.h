@@ -16,7 +16,7 @@
     P(91, R_DrawPlayerView) \
     P(92, R_SetViewWindow) \
     X(93, R_SetViewBorderPatches) \
-    P(94, R_DescribeSpriteFrame) \
+    X(94, R_DescribeSpriteFrame) \
     X(95, R_FlatNumForName) \
     X(96, R_CheckTextureNumForName) \
     X(97, R_TextureNumForName) \
@@ -67,7 +67,7 @@
     X(232, R_Reserved) \
     X(234, R_SetGameDataPath) \
     X(235, GL_DrawRawScreenScaled) \
-    P(237, R_DescribePatch) \
+    X(237, R_DescribePatch) \
     X(238, GL_SetColorAndAlpha) \
     P(240, R_PrecacheStateModels) \
     X(241, R_CreateAnimGroup) \
@@ -86,6 +86,27 @@
 #define RSF_MAP_LINKS 0x80        // only: the polyobject blockmap and the line-link piles
 #define RSF_FINISH 0x100          // only: the steps after the setup
 #define RSF_CONSOLE 0x200         // only: the startup screen, with con-show-during-setup
+
+// A sprite frame or a patch as the game reads it.
+typedef struct SpriteFrameInfo {
+    int32_t spriteLump;  // the frame's first sprite lump record; a patch: its lump
+    int32_t lump;
+    int32_t flip;
+    int32_t offsetX, offsetY;
+    int32_t width, height;
+    int32_t numFrames;   // of the sprite
+} SpriteFrameInfo;
+QX_OFFSET(SpriteFrameInfo, offsetX, 12);
+QX_OFFSET(SpriteFrameInfo, numFrames, 28);
+QX_SIZE(SpriteFrameInfo, 32);
+
+// The frame (full-bright bit 0x8000 ignored) of the sprite: its first direction's sprite lump,
+// flip, lump number, offsets and size, and the sprite's frame count; all 0 for a sprite or a
+// frame that does not exist.
+QX_API void R_DescribeSpriteFrame(int32_t sprite, int32_t frame, SpriteFrameInfo *info);
+// The patch header of the lump, the lump number in the first two fields; all 0 for a lump
+// outside the directory or one too short for a header.
+QX_API void R_DescribePatch(int32_t lump, SpriteFrameInfo *info);
 
 // Sets the renderer up for the map the game has just published, by the flags: the game calls it
 // with RSF_MAP_LINKS before it spawns anything, then for the full setup, then with RSF_FINISH.
