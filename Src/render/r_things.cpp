@@ -166,6 +166,14 @@ const SpriteFrame *R_GetSpriteFrame(int32_t sprite, int32_t frame)
     return def && number < def->numFrames ? &def->frames[number] : nullptr;
 }
 
+int32_t R_VisualRadius(const Mobj *mobj)
+{
+    // Still to come: the model definition's visual radius while rend-model is on.
+    const SpriteFrame *frame = R_GetSpriteFrame(mobj->sprite, mobj->frame);
+    const SpriteLump *lump = frame ? R_GetSpriteLump(frame->lump[0]) : nullptr;
+    return lump ? lump->width / 2 : 0;
+}
+
 void R_DescribeSpriteFrame(int32_t sprite, int32_t frame, SpriteFrameInfo *info)
 {
     std::memset(info, 0, sizeof(*info));

@@ -44,4 +44,10 @@ const SpriteDef *R_GetSpriteDef(int32_t sprite);
 // The frame (full-bright bit ignored), or null when the sprite has no such frame.
 const SpriteFrame *R_GetSpriteFrame(int32_t sprite, int32_t frame);
 
+struct Mobj;
+
+// Half the width of the object's current sprite frame (its first direction);
+// 0 for a sprite or frame that does not exist.
+int32_t R_VisualRadius(const struct Mobj *mobj);
+
 #endif

@@ -246,6 +246,25 @@ TEST_F(SpriteTables, FrameAndPatchQueries)
     }
 }
 
+TEST_F(SpriteTables, VisualRadiusIsHalfTheFrameWidth)
+{
+    ASSERT_EQ(Load(SpriteRange({"TROOA0"})), 1);
+    std::vector<WadLump> wide = {{"S_START", ""}, {"POSSA0", OffsetPatch(17, 4, 0, 0)},
+                                 {"S_END", ""}};
+    ASSERT_EQ(Load(wide), 1);
+    ASSERT_EQ(Build({"TROO", "POSS"}), "");
+    const struct {
+        int32_t sprite, frame, radius;
+    } cases[] = {{0, 0, 2}, {1, 0 | FRAME_FULL_BRIGHT, 8}, {1, 1, 0}, {2, 0, 0}, {-1, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sprite << " " << c.frame);
+        Mobj mobj = {};
+        mobj.sprite = c.sprite;
+        mobj.frame = c.frame;
+        EXPECT_EQ(R_VisualRadius(&mobj), c.radius);
+    }
+}
+
 // The sprite names of the loaded directory's sprite ranges.
 std::vector<std::string> SpriteNamesInRanges()
 {
