@@ -16,7 +16,9 @@
 #include "map/p_sight.h"
 #include "map/p_think.h"
 #include "render/gl_main.h"
+#include "render/gl_rawpatch.h"
 #include "render/gl_special.h"
+#include "render/gl_sprite.h"
 #include "render/r_texture.h"
 
 #include <algorithm>
@@ -287,7 +289,7 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_READ_WRITE(&clientMoveScale),    // EV_CLIENT_MOVE_SCALE
     EV_READ_WRITE(&worldPaused), // EV_PAUSED
     EV_ABSENT,                   // EV_WEAPON_HEIGHT_SCALE: masked objects
-    EV_ABSENT,                   // EV_MONOCHROME_PATCHES: patches as textures
+    EV_READ_WRITE(&monochromePatches),  // EV_MONOCHROME_PATCHES
     EV_READ_WRITE(&textureLayout), // EV_TEXTURE_LAYOUT
     EV_READ(&biasOutsideEditor),  // EV_BIAS_EDITOR
 };
@@ -373,7 +375,7 @@ static const SpecialValue specialValues[] = {
     {EV_QUERY_TEXT, nullptr, nullptr, 0},            // set 15: network driver
     {EV_SKY_FLAT_NAME, nullptr, QX_SetSkyFlatName, 0},
     {EV_TRANSLATION_TABLES, QX_TranslationTablesValue, nullptr, 1},
-    {EV_SET_SPRITE, nullptr, nullptr, 0},            // set: sprites as textures
+    {EV_SET_SPRITE, nullptr, GL_SetSpriteValue, 0},
     {EV_TRACE, nullptr, nullptr, 1},                 // get: position links
     {EV_TEXTURE_FLAG, nullptr, R_SetGlowFlag, 0},
     {EV_MAP_NAME, nullptr, nullptr, 1},              // get: level render setup

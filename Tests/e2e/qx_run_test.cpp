@@ -7,8 +7,8 @@
 // /dev/null, as in CI.
 #include "fixtures/freedoom.h"
 #include "fixtures/qrl_frame.h"
-#include "fixtures/wad_builder.h"
 #include "fixtures/test_files.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
