@@ -11,7 +11,7 @@
 // Ordinal and name of each, built (X) or still to come (P); qx_exports.h
 // gathers every family's list into the ordinal table.
 #define QX_RENDER_EXPORTS(X, P) \
-    P(89, R_LevelSetup) \
+    X(89, R_LevelSetup) \
     X(90, R_PrecacheLevel) \
     P(91, R_DrawPlayerView) \
     P(92, R_SetViewWindow) \
@@ -75,6 +75,21 @@
     X(244, GL_LoadGraphics) \
     /* end of list */
 
+// The flags of R_LevelSetup; a call with a flag marked "only" does that step alone.
+#define RSF_POLYGONS 0x1          // build the subsector polygons
+#define RSF_SEG_POLYGONS 0x2      // with RSF_POLYGONS: from the seg start vertices, not clipped
+#define RSF_SKYFIX 0x4            // raise the sky over tall objects and between sky sectors
+#define RSF_REVERB 0x8            // compute the sector reverbs
+#define RSF_NO_SERVER_POOLS 0x10  // leave the server's delta pools as they are
+#define RSF_SERVER_POOLS 0x20     // only: reset the server's delta pools
+#define RSF_TYPE_GENERATORS 0x40  // only: spawn the particle generators of object types
+#define RSF_MAP_LINKS 0x80        // only: the polyobject blockmap and the line-link piles
+#define RSF_FINISH 0x100          // only: the steps after the setup
+#define RSF_CONSOLE 0x200         // only: the startup screen, with con-show-during-setup
+
+// Sets the renderer up for the map the game has just published, by the flags: the game calls it
+// with RSF_MAP_LINKS before it spawns anything, then for the full setup, then with RSF_FINISH.
+QX_API void R_LevelSetup(const char *mapName, int32_t flags);
 // The BinAngle from the first point to the second; the view origin moves to the first point.
 QX_API BinAngle R_AngleBetweenPoints(FixedPoint x1, FixedPoint y1, FixedPoint x2, FixedPoint y2);
 // The subsector that holds the point; subsector 0 in a map without nodes.

@@ -38,6 +38,8 @@ struct ExplorerEngine {
     decltype(&S_StartMusic) startMusic;
     decltype(&S_StartMusicNum) startMusicNum;
     decltype(&Def_Get) defGet;
+    decltype(&R_CheckTextureNumForName) checkTextureNumForName;
+    decltype(&R_LevelSetup) levelSetup;
 };
 extern ExplorerEngine engine;
 

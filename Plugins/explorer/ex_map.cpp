@@ -1,14 +1,17 @@
 // The explorer's current map: a map of the loaded data found by name, its
-// lumps read into the game's records and published to the engine, the
-// blockmap and the reject matrix loaded through the engine, and the player
-// spawned at player start 1. The console command `explorer-map`.
+// lumps read into the game's records and published to the engine with their
+// flat and texture numbers, the blockmap and the reject matrix loaded
+// through the engine, the player spawned at player start 1 and the
+// renderer's setup run around it. The console command `explorer-map`.
 #include "ex_local.h"
 #include "ex_mapread.h"
 
 #include <strings.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -99,6 +102,43 @@ static void Ex_PublishMap(ExplorerMap &map)
     Ex_Publish(links->numSides, links->sides, map.sides);
     *links->numPolyobjs = 0;
     *links->polyobjs = nullptr;
+}
+
+// Numbers of names, each name looked up once per map.
+struct ExNumbers {
+    std::unordered_map<std::string, int16_t> known;
+    int32_t (*lookup)(const char *name);
+
+    int16_t operator()(const char *name)
+    {
+        std::string key(name);
+        for (char &c : key)
+            c = (char)std::toupper((unsigned char)c);
+        auto found = known.find(key);
+        if (found != known.end())
+            return found->second;
+        int32_t number = lookup(name);
+        int16_t stored = number >= INT16_MIN && number <= INT16_MAX ? (int16_t)number : -1;
+        known.emplace(key, stored);
+        return stored;
+    }
+};
+
+// The flats of the sectors as lump numbers and the side textures as texture
+// numbers (-1 for a name the data lacks, 0 for "-").
+static void Ex_SetPictureNumbers(ExplorerMap &map)
+{
+    ExNumbers flats = {{}, engine.checkNumForName};
+    ExNumbers textures = {{}, engine.checkTextureNumForName};
+    for (ExSector &sector : map.sectors) {
+        sector.engine.floorPic = flats(sector.floorFlat);
+        sector.engine.ceilingPic = flats(sector.ceilingFlat);
+    }
+    for (ExSide &side : map.sides) {
+        side.engine.topTexture = textures(side.topTexture);
+        side.engine.bottomTexture = textures(side.bottomTexture);
+        side.engine.midTexture = textures(side.midTexture);
+    }
 }
 
 // Forgets the current map: its thinkers, its records and the map data of
@@ -199,11 +239,15 @@ int32_t Ex_LoadMap(const char *name)
     engine.levelChange();
     Ex_StartMapMusic(name);
     Ex_ClearMap();  // the map just read is now the current one
+    Ex_SetPictureNumbers(currentMap);
     Ex_PublishMap(currentMap);
     engine.loadBlockMap(numbers[EXL_BLOCKMAP]);
     engine.loadReject(numbers[EXL_REJECT]);
     Ex_ShowMapDefinitions(name, currentMap);
+    engine.levelSetup(name, RSF_MAP_LINKS);
     Ex_StartPlayer(name);
+    engine.levelSetup(name, RSF_POLYGONS | RSF_SKYFIX | RSF_REVERB);
+    engine.levelSetup(name, RSF_FINISH);
     return 1;
 }
 

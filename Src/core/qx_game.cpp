@@ -7,6 +7,7 @@
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
+#include "defs/def_lookup.h"
 #include "defs/def_main.h"
 #include "defs/def_tables.h"
 #include "map/p_blockmap.h"
@@ -19,6 +20,7 @@
 #include "render/gl_rawpatch.h"
 #include "render/gl_special.h"
 #include "render/gl_sprite.h"
+#include "render/r_setup.h"
 #include "render/r_texture.h"
 
 #include <algorithm>
@@ -328,9 +330,25 @@ static void QX_SetSkyFlatName(intptr_t value)
     std::strncpy(skyFlatName, name, SKY_FLAT_NAME_LENGTH);
 }
 
-static intptr_t QX_NoMapMusic(void)
+// A text of the current map information, 0 without one or when empty.
+static intptr_t QX_MapInfoText(const char *text)
 {
-    return -1;  // Still to come: the current map info of the level setup
+    return mapInfo && text[0] ? reinterpret_cast<intptr_t>(text) : 0;
+}
+
+static intptr_t QX_MapName(void)
+{
+    return mapInfo ? QX_MapInfoText(mapInfo->name) : 0;
+}
+
+static intptr_t QX_MapAuthor(void)
+{
+    return mapInfo ? QX_MapInfoText(mapInfo->author) : 0;
+}
+
+static intptr_t QX_MapMusic(void)
+{
+    return mapInfo ? Def_GetMusicNum(mapInfo->music) : -1;
 }
 
 static intptr_t QX_MainWindowValue(void)
@@ -378,9 +396,9 @@ static const SpecialValue specialValues[] = {
     {EV_SET_SPRITE, nullptr, GL_SetSpriteValue, 0},
     {EV_TRACE, nullptr, nullptr, 1},                 // get: position links
     {EV_TEXTURE_FLAG, nullptr, R_SetGlowFlag, 0},
-    {EV_MAP_NAME, nullptr, nullptr, 1},              // get: level render setup
-    {EV_MAP_AUTHOR, nullptr, nullptr, 1},            // get: level render setup
-    {EV_MAP_MUSIC, QX_NoMapMusic, nullptr, 0},
+    {EV_MAP_NAME, QX_MapName, nullptr, 1},
+    {EV_MAP_AUTHOR, QX_MapAuthor, nullptr, 1},
+    {EV_MAP_MUSIC, QX_MapMusic, nullptr, 0},
     {EV_MAIN_WINDOW, QX_MainWindowValue, nullptr, 1},
     {EV_LIGHT_TEXTURE, QX_LightTextureValue, nullptr, 0},
     {EV_GAME_LINKS, QX_GameLinksValue, nullptr, 1},

@@ -84,6 +84,12 @@ void P_InitLineLinks(void)
     lineLinkPile = &linePile;
 }
 
+void P_InitMapLinks(void)
+{
+    P_InitPolyBlockMap();
+    P_InitLineLinks();
+}
+
 void P_ClearLineLinks(void)
 {
     mobjLinkPile = lineLinkPile = nullptr;

@@ -18,6 +18,9 @@ struct NodePile;
 // published; the level setup makes them. Until then objects get no line
 // links.
 void P_InitLineLinks(void);
+// The empty polyobject blockmap and the line links (P_InitLineLinks): what
+// map objects and polyobjects are linked into, before anything is spawned.
+void P_InitMapLinks(void);
 // Forgets them (their memory goes with the map's zone tag).
 void P_ClearLineLinks(void);
 

@@ -18,6 +18,7 @@
 #include "render/gl_special.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
+#include "render/r_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,8 +466,7 @@ void GL_TotalReset(int32_t shutdown, int32_t reload)
         GL_Init2DState();
     }
     GL_InitRefresh(reload);
-    // Still to come: the map's fog is applied again (R_SetupFog), with the
-    // renderer's map setup.
+    R_SetupFog();  // the map's fog again
     if (resetFogWasOn)
         GL_UseFog(1);
 }
