@@ -297,11 +297,7 @@ void GL_InitRefresh(int32_t reload)
 
 void GL_ShutdownRefresh(void)
 {
-    // The special textures go first: the texture manager's clearing does
-    // not reach them.
-    GL_ClearRuntimeSpecialTextures();
-    GL_ClearSystemTextures();
-    GL_ShutdownTextureManager();
+    GL_ShutdownTextureManager();  // with the special and system textures
     GL_ShutdownSkins();
 }
 
