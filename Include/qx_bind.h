@@ -23,8 +23,8 @@ enum BindClass {
 #define B_EVENT_TEXT_SIZE 16
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_BIND_EXPORTS(X, P) \
     X(44, B_EventBuilder) \
     X(45, B_EventsForCommand) \

@@ -72,8 +72,8 @@ enum ConLineFlag {
 #endif
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_CONSOLE_EXPORTS(X, P) \
     X(29, Con_Open) \
     P(30, Con_SetFont) \

@@ -850,13 +850,173 @@ QX_OFFSET(DefinitionDatabase, lineTypes, 576);
 QX_OFFSET(DefinitionDatabase, sectorTypes, 584);
 QX_SIZE(DefinitionDatabase, 592);
 
+// ---- Definition queries of the game -------------------------------------
+// Def_Get's query ids; 31 and 32 are also Def_Set's kinds.
+typedef enum DefQuery {
+    DEFQ_THING = 28,           // thing ID: its number, -1 none
+    DEFQ_STATE = 29,           // state ID: its number, -1 none
+    DEFQ_SPRITE = 30,          // sprite name: its number, -1 none
+    DEFQ_SOUND = 31,           // sound ID: its number, -1 none
+    DEFQ_MUSIC = 32,           // music ID: its number, -1 none
+    DEFQ_MAP_INFO = 33,        // map ID: DefMapInfo
+    DEFQ_TEXT = 34,            // text ID: const char * (escapes kept)
+    DEFQ_VALUE = 35,           // value key: const char *
+    DEFQ_LINE_TYPE = 36,       // line type number: LineTypeInfo
+    DEFQ_SECTOR_TYPE = 37,     // sector type number: SectorTypeInfo
+    DEFQ_FINALE_AFTER = 41,    // map ID: DefFinale of the finale after it
+    DEFQ_FINALE_BEFORE = 42,   // map ID: DefFinale of the finale before it
+    DEFQ_SOUND_FOR_LUMP = 45,  // lump name: the sound number, 0 none
+    DEFQ_SOUND_LUMP_NAME = 46, // sound number: its lump name, DEF_LUMP_NAME_SIZE bytes
+    DEFQ_FINALE = 53           // finale ID: const char * (the script)
+} DefQuery;
+
+// Def_Set's properties.
+typedef enum DefProperty {
+    DEFP_ID = 47,
+    DEFP_LUMP = 48,
+    DEFP_CD_TRACK = 49         // the track number passed in place of the pointer
+} DefProperty;
+
+// Queries that take a number pass it in place of the text.
+#define DEF_NUMBER_ARG(n) ((const char *)(intptr_t)(n))
+#define DEF_LUMP_NAME_SIZE 9
+
+// Texts point into the database and stay valid until it is read again.
+typedef struct DefMapInfo {
+    const char *name;
+    const char *author;
+    int32_t music;       // number of the map's music ID, -1 none
+    uint32_t flags;
+    float ambient;
+    float gravity;
+    float parTime;
+} DefMapInfo;
+QX_OFFSET(DefMapInfo, name, 0);
+QX_OFFSET(DefMapInfo, author, 8);
+QX_OFFSET(DefMapInfo, music, 16);
+QX_OFFSET(DefMapInfo, flags, 20);
+QX_OFFSET(DefMapInfo, ambient, 24);
+QX_OFFSET(DefMapInfo, gravity, 28);
+QX_OFFSET(DefMapInfo, parTime, 32);
+QX_SIZE(DefMapInfo, 40);
+
+typedef struct DefFinale {
+    const char *afterMap;
+    const char *beforeMap;
+    intptr_t game;       // the caller's; never written
+    const char *script;
+} DefFinale;
+QX_OFFSET(DefFinale, afterMap, 0);
+QX_OFFSET(DefFinale, beforeMap, 8);
+QX_OFFSET(DefFinale, game, 16);
+QX_OFFSET(DefFinale, script, 24);
+QX_SIZE(DefFinale, 32);
+
+// A line type with its names resolved: sounds, textures, the parameter-9
+// thing and the integer parameters its class names (0 or -1 when missing,
+// as each field says).
+typedef struct LineTypeInfo {
+    int32_t id;
+    uint32_t flags;
+    uint32_t flags2;
+    uint32_t flags3;
+    uint32_t lineClass;
+    uint32_t actType;
+    int32_t actCount;
+    float actTime;
+    int32_t actTag;
+    int32_t aparm[10];   // 9 is a thing number, -1 none
+    float tickerStart;
+    float tickerEnd;
+    int32_t tickerInterval;
+    int32_t actSound;    // 0 none
+    int32_t deactSound;
+    int32_t evChain;
+    int32_t actChain;
+    int32_t deactChain;
+    uint32_t wallSection;
+    int32_t actTexture;  // 0 none
+    int32_t deactTexture;
+    const char *actMessage;
+    const char *deactMessage;
+    float texMoveAngle;
+    float texMoveSpeed;
+    int32_t iparm[QEF_LINE_IPARMS];
+    float fparm[QEF_LINE_FPARMS];
+    const char *sparm[QEF_LINE_SPARMS];
+} LineTypeInfo;
+QX_OFFSET(LineTypeInfo, id, 0);
+QX_OFFSET(LineTypeInfo, lineClass, 16);
+QX_OFFSET(LineTypeInfo, actTag, 32);
+QX_OFFSET(LineTypeInfo, aparm, 36);
+QX_OFFSET(LineTypeInfo, tickerStart, 76);
+QX_OFFSET(LineTypeInfo, actSound, 88);
+QX_OFFSET(LineTypeInfo, evChain, 96);
+QX_OFFSET(LineTypeInfo, wallSection, 108);
+QX_OFFSET(LineTypeInfo, actTexture, 112);
+QX_OFFSET(LineTypeInfo, actMessage, 120);
+QX_OFFSET(LineTypeInfo, deactMessage, 128);
+QX_OFFSET(LineTypeInfo, texMoveAngle, 136);
+QX_OFFSET(LineTypeInfo, iparm, 144);
+QX_OFFSET(LineTypeInfo, fparm, 224);
+QX_OFFSET(LineTypeInfo, sparm, 304);
+QX_SIZE(LineTypeInfo, 344);
+
+// A sector type with its ambient sound resolved (0 none).
+typedef struct SectorTypeInfo {
+    int32_t id;
+    uint32_t flags;
+    int32_t actTag;
+    int32_t chain[QEF_SECTOR_CHAINS];
+    uint32_t chainFlags[QEF_SECTOR_CHAINS];
+    float start[QEF_SECTOR_CHAINS];
+    float end[QEF_SECTOR_CHAINS];
+    float interval[QEF_SECTOR_CHAINS][2];
+    int32_t count[QEF_SECTOR_CHAINS];
+    int32_t ambientSound;
+    float ambientInterval[2];
+    float texMoveAngle[2];
+    float texMoveSpeed[2];
+    float windAngle;
+    float windSpeed;
+    float verticalWind;
+    float gravity;
+    float friction;
+    const char *lightFunc;
+    int32_t lightInterval[2];
+    const char *colorFunc[3];
+    int32_t colorInterval[3][2];
+    const char *floorFunc;
+    float floorScale;
+    float floorOffset;
+    int32_t floorInterval[2];
+    const char *ceilingFunc;
+    float ceilingScale;
+    float ceilingOffset;
+    int32_t ceilingInterval[2];
+} SectorTypeInfo;
+QX_OFFSET(SectorTypeInfo, chain, 12);
+QX_OFFSET(SectorTypeInfo, interval, 92);
+QX_OFFSET(SectorTypeInfo, count, 132);
+QX_OFFSET(SectorTypeInfo, ambientSound, 152);
+QX_OFFSET(SectorTypeInfo, friction, 196);
+QX_OFFSET(SectorTypeInfo, lightFunc, 200);
+QX_OFFSET(SectorTypeInfo, lightInterval, 208);
+QX_OFFSET(SectorTypeInfo, colorFunc, 216);
+QX_OFFSET(SectorTypeInfo, colorInterval, 240);
+QX_OFFSET(SectorTypeInfo, floorFunc, 264);
+QX_OFFSET(SectorTypeInfo, floorInterval, 280);
+QX_OFFSET(SectorTypeInfo, ceilingFunc, 288);
+QX_OFFSET(SectorTypeInfo, ceilingInterval, 304);
+QX_SIZE(SectorTypeInfo, 312);
+
 // ---- Exported functions ------------------------------------------------
 // Ordinal and name of each, built (X) or still to come (P); qx_exports.h
 // gathers every family's list into the ordinal table.
 #define QX_DEFS_EXPORTS(X, P) \
-    P(11, Def_Get) \
+    X(11, Def_Get) \
     X(12, Def_EvalFlags) \
-    P(111, Def_Set) \
+    X(111, Def_Set) \
     X(155, QEF_Init) \
     X(156, QEF_Destroy) \
     X(157, QEF_ReadFile) \
@@ -898,6 +1058,17 @@ QX_SIZE(DefinitionDatabase, 592);
     X(195, QEF_DelArray) \
     /* end of list */
 
+// The answer to a definition query (DefQuery): a number, or 1 when found
+// and 0 when not, with the answer written to out; see DefQuery for what
+// each takes and writes. Ids 33, 41, 42, 46 and 53 refuse a null out with
+// a message and answer 0; other ids write nothing to a null out. Unknown
+// ids answer 0.
+QX_API int32_t Def_Get(int32_t id, const char *name, void *out);
+// Changes a sound's lump (kind 31, DEFP_LUMP) or a music's ID, lump or CD
+// track (kind 32); index -2 adds a music definition first and answers its
+// index. Texts are cut to the field's width; a null text changes nothing.
+// A sound or music index out of range is fatal; unknown kinds answer 0.
+QX_API int32_t Def_Set(int32_t kind, int32_t index, int32_t property, const void *value);
 // The OR of the values of the flag names in the text.
 QX_API uint32_t Def_EvalFlags(const char *text);
 // An empty database.

@@ -3,7 +3,7 @@
 // Each family's header declares its exports with their contracts and lists
 // them by ordinal:
 //   X(ordinal, name)  an export that is built
-//   P(ordinal, name)  an export still to come
+//   P(ordinal, name)  Still to come: an export not built yet
 // This header gathers the lists into one, which makes the ordinal table
 // (qx_exports.cpp). Plug-ins resolve the functions by name; the ordinal is
 // kept as the stable number of each. Ordinals 46, 158 and 175 are unused.
@@ -28,7 +28,7 @@
 #include "qx_zone.h"
 #include <stdarg.h>
 
-// The families that have no header yet: every export still to come.
+// The families that have no header yet. Still to come: all their exports.
 #define QX_NET_EXPORTS(X, P) \
     P(53, Net_SendPacket) \
     P(54, Net_GetTicCmd) \

@@ -309,8 +309,8 @@ typedef int32_t (*HookFunction)(int32_t type, int32_t parameter, void *data);
 #endif
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_GAME_EXPORTS(X, P) \
     X(1, QX_AddHook) \
     X(2, QX_RemoveHook) \

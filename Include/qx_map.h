@@ -396,8 +396,8 @@ typedef struct PlayerMove {
 } PlayerMove;
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_MAP_EXPORTS(X, P) \
     X(57, P_AccurateDistance) \
     X(58, P_ApproxDistance) \

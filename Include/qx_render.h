@@ -37,8 +37,8 @@
     P(114, GL_SetColorRGBA) \
     X(115, GL_SetNoTexture) \
     P(116, GL_SetSprite) \
-    P(117, GL_SetFlat) \
-    P(118, GL_SetTexture) \
+    X(117, GL_SetFlat) \
+    X(118, GL_SetTexture) \
     P(119, GL_SetRawImage) \
     P(120, GL_DrawPatch) \
     P(121, GL_DrawPatchPlain) \
@@ -136,6 +136,12 @@ QX_API uint8_t *GL_GrabScreen(void);
 QX_API void GL_TextureFilter(int32_t kind, int32_t value);
 // Binds no texture.
 QX_API void GL_SetNoTexture(void);
+// Prepares the flat of the lump (without its animation) and binds it; a lump with no flat binds
+// no texture.
+QX_API void GL_SetFlat(int32_t lump);
+// Prepares the texture shown for the number (through its animation) and binds it; number 0
+// binds no texture.
+QX_API void GL_SetTexture(int32_t texture);
 // 1 when the file's header is an 8-bit RLE version-5 PCX; the sizes are then set.
 QX_API int32_t PCX_GetSize(const char *fileName, int32_t *width, int32_t *height);
 // The PCX as RGB: with no buffer a new block of width x height x 4 (free it with Util_Free) and

@@ -120,8 +120,8 @@ typedef struct SoundDriver {
 } SoundDriver;
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_SOUND_EXPORTS(X, P) \
     X(110, S_IsPlaying) \
     X(214, S_LocalSoundAtVolume) \

@@ -6,8 +6,8 @@
 #include "qx_types.h"
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_SYSTEM_EXPORTS(X, P) \
     X(47, Sys_ClockTics) \
     X(48, Sys_ClockSeconds) \

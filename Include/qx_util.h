@@ -8,8 +8,8 @@
 #include <time.h>  // F_ModTime
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_UTIL_EXPORTS(X, P) \
     X(133, Util_ReadFileZone) \
     X(134, Util_ReadFileHeap) \

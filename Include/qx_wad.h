@@ -32,8 +32,8 @@ typedef struct WadFile {
 } WadFile;
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_WAD_EXPORTS(X, P) \
     X(14, W_CheckNumForName) \
     X(15, W_GetNumForName) \

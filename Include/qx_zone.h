@@ -19,8 +19,8 @@ enum PurgeTag {
 };
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_ZONE_EXPORTS(X, P) \
     X(24, Z_Malloc) \
     X(25, Z_Free) \

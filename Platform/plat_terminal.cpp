@@ -82,8 +82,8 @@ static int32_t PlatSequenceKey(const uint8_t *text, int32_t length)
     return 0;
 }
 
-// ESC '[' parameters final, or ESC 'O' final. 0 while the final byte is
-// still to come.
+// ESC '[' parameters final, or ESC 'O' final. 0 while the final byte has
+// not arrived.
 static int32_t PlatDecodeSequence(const uint8_t *bytes, int32_t count, PlatTermKey *key)
 {
     int32_t end = 2;

@@ -38,6 +38,8 @@ struct ExplorerEngine {
     decltype(&S_StartMusic) startMusic;
     decltype(&R_CheckTextureNumForName) checkTextureNumForName;
     decltype(&R_LevelSetup) levelSetup;
+    decltype(&S_StartMusicNum) startMusicNum;
+    decltype(&Def_Get) defGet;
 };
 extern ExplorerEngine engine;
 
@@ -87,6 +89,16 @@ void Ex_RegisterMapCommand(void);
 // player start 1. 1 on success; a map that cannot be read is refused with a
 // message and the current map stays.
 int32_t Ex_LoadMap(const char *name);
+
+// The thing number of the player's definition; -1 when it is not defined.
+int32_t Ex_PlayerThingType(void);
+// Starts the song that the map's information names, else the song of the
+// map's name.
+void Ex_StartMapMusic(const char *name);
+// Prints the map information of the map and the count of its lines and
+// sectors whose types the definitions give.
+struct ExplorerMap;
+void Ex_ShowMapDefinitions(const char *name, const ExplorerMap &map);
 
 // Registers `explorer-sound` and `explorer-stopsound` (at the early start).
 void Ex_RegisterSoundCommands(void);

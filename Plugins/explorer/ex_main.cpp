@@ -51,6 +51,8 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(startMusic, S_StartMusic),
     EX_FUNCTION(checkTextureNumForName, R_CheckTextureNumForName),
     EX_FUNCTION(levelSetup, R_LevelSetup),
+    EX_FUNCTION(startMusicNum, S_StartMusicNum),
+    EX_FUNCTION(defGet, Def_Get),
 };
 
 static bool Ex_FindEngineFunctions(void)

@@ -189,6 +189,7 @@ static Mobj *Ex_SpawnPlayer(const ExThing &start)
     mobj.radius = EX_PLAYER_RADIUS;
     mobj.height = EX_PLAYER_HEIGHT;
     mobj.flags = MF_SOLID;
+    mobj.type = Ex_PlayerThingType();
     mobj.thinker.function = Ex_MobjThinker;
     engine.addThinker(&mobj.thinker);
     engine.setThingPosition(&mobj, PTL_SECTOR_LIST | PTL_BLOCK_RING);
@@ -236,13 +237,14 @@ int32_t Ex_LoadMap(const char *name)
         return 0;
     }
     engine.levelChange();
-    engine.startMusic(name, 1);  // the map's song, by the map's name
+    Ex_StartMapMusic(name);
     Ex_ClearMap();  // the map just read is now the current one
     Ex_SetPictureNumbers(currentMap);
     Ex_PublishMap(currentMap);
     engine.loadBlockMap(numbers[EXL_BLOCKMAP]);
     engine.loadReject(numbers[EXL_REJECT]);
     engine.levelSetup(name, RSF_MAP_LINKS);
+    Ex_ShowMapDefinitions(name, currentMap);
     Ex_StartPlayer(name);
     engine.levelSetup(name, RSF_POLYGONS | RSF_SKYFIX | RSF_REVERB);
     engine.levelSetup(name, RSF_FINISH);

@@ -5,10 +5,9 @@
 #include "audio/s_sfx.h"
 #include "core/fs_dir.h"
 #include "core/qx_state.h"
+#include "core/sys_library.h"
 #include "core/sys_timer.h"
 #include "core/z_zone.h"
-
-#include <dlfcn.h>
 
 #include <cstddef>
 #include <cstring>
@@ -127,8 +126,7 @@ static void QS_UnloadDriver(void)
     if (pluginShutdown)
         pluginShutdown();
     pluginShutdown = nullptr;
-    if (pluginLibrary)
-        dlclose(pluginLibrary);
+    Sys_FreeLibrary(pluginLibrary);
     pluginLibrary = nullptr;
 }
 
@@ -138,7 +136,8 @@ static int32_t QS_FillTable(const char *fileName)
 {
     std::memset(&pluginDriver, 0, sizeof(pluginDriver));
     for (const DriverSlot &slot : driverSlots) {
-        void *address = dlsym(pluginLibrary, slot.name);
+        char why[SYS_LIBRARY_ERROR_SIZE];
+        void *address = Sys_LibrarySymbol(pluginLibrary, slot.name, why);
         if (!address && std::strcmp(slot.name, "QS_Getv")) {
             Con_Message("QS_Load: %s lacks %s.\n", fileName, slot.name);
             return 0;
@@ -154,15 +153,15 @@ SoundDriver *QS_LoadDriver(const char *name)
 {
     QS_UnloadDriver();
     std::string fileName = std::string("qs") + name + ".so";
-    std::string path = std::string(exeDir.path) + fileName;
-    pluginLibrary = path[0] == '/' ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    char why[SYS_LIBRARY_ERROR_SIZE] = "no absolute program directory";
+    if (Dir_IsAbsolutePath(exeDir.path))
+        pluginLibrary = Sys_LoadLibrary(exeDir.path, fileName.c_str(), why);
     if (!pluginLibrary) {
-        const char *why = path[0] == '/' ? dlerror() : "no absolute program directory";
-        Con_Message("QS_Load: Loading of %s failed (%s).\n", fileName.c_str(), why ? why : "");
+        Con_Message("QS_Load: Loading of %s failed (%s).\n", fileName.c_str(), why);
         return nullptr;
     }
     if (!QS_FillTable(fileName.c_str())) {
-        dlclose(pluginLibrary);
+        Sys_FreeLibrary(pluginLibrary);
         pluginLibrary = nullptr;
         return nullptr;
     }

@@ -147,7 +147,7 @@ void S_EndFrame(void)
 
 void S_Drawer(void)
 {
-    // The channel overlay (sound-info) is drawn here once the font renderer exists.
+    // Still to come: the channel overlay (sound-info), with the font renderer.
 }
 
 // ---------------------------------------------------------------------------
@@ -224,21 +224,21 @@ int32_t S_LocalSoundFrom(int32_t id, float *point)
 
 int32_t S_StartSound(int32_t id, Mobj *origin)
 {
-    // Sv_Sound tells the clients here once the server exists.
+    // Still to come: Sv_Sound tells the clients, with the server.
     S_LogicalSoundAdd(id, origin, S_IsRepeating(id));
     return S_LocalSound(id, origin);
 }
 
 int32_t S_StartSoundAtVolume(int32_t id, Mobj *origin, float volume)
 {
-    // Sv_SoundAtVolume tells the clients here once the server exists.
+    // Still to come: Sv_SoundAtVolume tells the clients, with the server.
     S_LogicalSoundAdd(id, origin, S_IsRepeating(id));
     return S_LocalSoundAtVolume(id, origin, volume);
 }
 
 int32_t S_ConsoleSound(int32_t id, Mobj *origin, int32_t player)
 {
-    // Sv_Sound tells that player's computer here once the server exists.
+    // Still to come: Sv_Sound tells that player's computer, with the server.
     if (player == 0)  // the console player, until the network main gives its number
         S_LocalSound(id, origin);
     return 1;
@@ -248,8 +248,8 @@ int32_t S_StopSound(int32_t id, Mobj *origin)
 {
     Sfx_StopSound(S_SoundNumber(id), origin);
     S_LogicalSoundStop(id, origin);
-    // When logical sounds were removed, Sv_StopSound tells the clients here
-    // once the server exists.
+    // Still to come: when logical sounds were removed, Sv_StopSound tells
+    // the clients, with the server.
     return 0;
 }
 

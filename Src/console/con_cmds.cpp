@@ -63,8 +63,8 @@ void Con_UpdateState(void)
     F_ReadDirecLumps();
     if (gameLinks.stateChanged)
         gameLinks.stateChanged(STATE_UPDATE_BEGIN);
-    // The refresh rebuilds its data for the new files here, and the map
-    // geometry resets side textures that are no longer valid, once they exist.
+    // Still to come: the refresh rebuilds its data for the new files here,
+    // and the map geometry resets side textures that are no longer valid.
     if (gameLinks.stateChanged)
         gameLinks.stateChanged(STATE_UPDATE_END);
 }
@@ -430,7 +430,7 @@ int32_t CCmdLoadFiles(int32_t argc, char **argv)
 
 int32_t CCmdReset(int32_t argc, char **argv)
 {
-    // The fullscreen filter colour is cleared here once the 2D drawing exists.
+    // Still to come: the fullscreen filter colour is cleared, with the 2D drawing.
     W_Reset();
     Con_Message("Only startup files remain.\n");
     Con_UpdateState();

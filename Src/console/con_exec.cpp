@@ -419,8 +419,8 @@ int32_t Con_ExecuteCommand(const char *command)
         return Con_ActionCommand(word, 1);
     if (args.argc == 1 && std::strlen(word) <= ACTION_NAME_LENGTH && Con_ActionCommand(word, 0))
         return 1;
-    // A client logged in to the server's remote console sends the command
-    // there at this point, once the network exists.
+    // Still to come: a client logged in to the server's remote console sends
+    // the command there at this point.
     if (CCmd *cmd = Con_GetCommand(word))
         return ConRunHandler(cmd, &args);
     if (CVar *var = Con_GetVariable(word))

@@ -22,8 +22,8 @@
 
 #include <strings.h>
 
-// The built-in commands, in the order registered. Commands of modules still
-// to come join the table with their modules.
+// The built-in commands, in the order registered. Still to come: the
+// commands of the modules not built yet, which join the table with them.
 static const CCmd conCommands[] = {
     {"actions", CCmdListActions, "List all action commands."},
     {"add", CCmdAddSub, "Add something to a cvar."},
@@ -79,8 +79,8 @@ static const CCmd conCommands[] = {
     {nullptr, nullptr, nullptr},
 };
 
-// Variables whose modules are still to come keep their storage here, each
-// group marked with its owner, until the owner takes it over.
+// Still to come: the owners of these variables. Until an owner takes its
+// group over, the storage lives here, each group marked with its owner.
 // The console drawer's.
 static int32_t conAlpha = 75;
 static int32_t conLight = 50;
@@ -400,14 +400,14 @@ void Con_Init(void)
     Con_SetLineLength(CON_DEFAULT_LINE_LENGTH);
     Con_InitLine();
     Con_ClearExecBuffer();
-    // The console font's size factors are set here once the console drawer exists.
+    // Still to come: the console font's size factors, with the console drawer.
     Con_AddCommandList(conCommands);
     Con_AddVariableList(conVariables);
     QX_Register();
     QX_RegisterInput();
     S_Register();
-    // The refresh, the world rendering and the network register theirs here
-    // once they exist.
+    // Still to come: the refresh, the world rendering and the network
+    // register theirs here.
     GL_Register();
     I_RegisterJoyVars();
     // The world rendering registers the halos' settings (Halo_Register), so

@@ -166,8 +166,8 @@ void Con_Write(uint32_t flags, const char *format, va_list args)
         ConLogText(text);
     if (SW_IsOpen())
         SW_Print("%s", text);
-    // Remote-console users and clients on a server get their copies here
-    // once the server exists.
+    // Still to come: remote-console users and clients on a server get their
+    // copies here.
     if (isDedicated)
         Sys_ConPrint(flags, text);  // nothing enters the buffer
     else
@@ -237,7 +237,7 @@ void Con_Message(const char *format, ...)
         }
         Con_Printf("%s", text);
     }
-    // The startup screen is redrawn and shown here once it exists.
+    // Still to come: the startup screen is redrawn and shown here.
 }
 
 // The four lines before the last, each with a line feed, a blank line and
@@ -288,7 +288,7 @@ void Con_Error(const char *format, ...)
     Sys_Shutdown();
     B_ClearBindings();
     Con_Shutdown();
-    // The desktop display mode is restored here once the graphics exist.
+    // Still to come: the desktop display mode is restored, with the graphics.
     Sys_ShowCursor(1);
     Sys_ShowCursor(1);
     if (message[0])

@@ -126,7 +126,7 @@ static int32_t F_FindInDir(const std::string &folder, FindState &state)
         if (entry.isDir)
             result = F_FindInDir(path + "/", state);
         else if (F_MatchWildcard(path.c_str(), pattern.c_str()))
-            result = state.callback(path.c_str(), 0, state.parameter) != 0;
+            result = state.callback(path.c_str(), FIND_FILE, state.parameter) != 0;
         if (!result)
             break;
     }
@@ -143,7 +143,7 @@ struct PackageSearch {
 static int32_t F_StopAtPackageEntry(const char *name, void *parameter)
 {
     const PackageSearch &search = *(const PackageSearch *)parameter;
-    return F_MatchWildcard(name, search.wildcard) && !search.callback(name, 0, search.parameter);
+    return F_MatchWildcard(name, search.wildcard) && !search.callback(name, FIND_FILE, search.parameter);
 }
 
 int32_t F_FindFiles(const char *wildcard, void *parameter, FindFileFunc callback)
@@ -155,7 +155,7 @@ int32_t F_FindFiles(const char *wildcard, void *parameter, FindFileFunc callback
     if (Zip_Iterate(F_StopAtPackageEntry, &packages))
         return 0;
     for (int32_t i = 0; i < F_NumDirecs(); i++) {
-        if (F_MatchWildcard(F_DirecPath(i), full) && !callback(F_DirecPath(i), 0, parameter))
+        if (F_MatchWildcard(F_DirecPath(i), full) && !callback(F_DirecPath(i), FIND_FILE, parameter))
             return 0;
     }
     const char *name = std::strrchr(full, '/') + 1;

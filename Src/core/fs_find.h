@@ -5,10 +5,16 @@
 
 #include "qx_exports.h"
 
-// Called with a found path, its kind (0, a file) and the caller's
-// parameter; returns nonzero to go on.
 #define FIND_MAX_ENTRIES (1 << 16)
 
+// What a found path names; the search reports files only.
+enum FindKind {
+    FIND_FILE = 0,
+    FIND_FOLDER = 1,
+};
+
+// Called with a found path, its kind (a FindKind) and the caller's
+// parameter; returns nonzero to go on.
 typedef int32_t (*FindFileFunc)(const char *path, int32_t kind, void *parameter);
 
 // Reports every package entry and redirection whose full path matches the

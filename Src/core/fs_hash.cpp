@@ -116,7 +116,7 @@ static void FH_AddFile(const char *path, FileHashDir *dir)
 
 static int32_t FH_ProcessFile(const char *path, int32_t kind, void *parameter)
 {
-    if (kind != 0)
+    if (kind != FIND_FILE)
         return 1;
     const char *slash = std::strrchr(path, '/');
     std::string dirPart(path, slash ? (size_t)(slash - path) : 0);

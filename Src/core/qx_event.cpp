@@ -439,7 +439,7 @@ static void QxOfferEvent(InputEvent *event)
 {
     if (QxOffer(gameLinks.privilegedResponder, event))
         return;
-    // UI_Responder is offered the event here once the UI exists.
+    // Still to come: UI_Responder is offered the event, with the UI.
     if (Con_Responder(event))
         return;
     if (QxOffer(gameLinks.responder, event) || QxOffer(gameLinks.lateResponder, event))

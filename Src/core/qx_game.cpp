@@ -327,7 +327,7 @@ static void QX_SetSkyFlatName(intptr_t value)
 
 static intptr_t QX_NoMapMusic(void)
 {
-    return -1;  // there is no current map info until the definitions exist
+    return -1;  // Still to come: the current map info of the level setup
 }
 
 static intptr_t QX_MainWindowValue(void)

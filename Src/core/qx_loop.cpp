@@ -73,7 +73,7 @@ void QX_InitTiming(void)
 void QX_ResetTiming(void)
 {
     firstPass = 1;
-    // Net_ResetTimer is called here once the network main exists.
+    // Still to come: Net_ResetTimer, with the network main.
 }
 
 float QX_GetFrameRate(void)
@@ -105,7 +105,7 @@ static double QX_CapFrameRate(double now)
 void QX_RunTimeSteps(void)
 {
     double now = Sys_ClockSeconds();
-    // N_Update and Net_Update run here once the network main exists.
+    // Still to come: N_Update and Net_Update, with the network main.
     if (firstPass) {
         firstPass = 0;
         lastTime = now;
@@ -120,11 +120,11 @@ void QX_RunTimeSteps(void)
         elapsed -= step;
         QX_ProcessEvents();
         QX_Ticker(step);
-        // Net_Ticker runs here once the network main exists.
+        // Still to come: Net_Ticker, with the network main.
         QX_AdvanceClocks(step);
     }
-    // Net_SendCommands runs here (not on a network client) once the network
-    // main exists.
+    // Still to come: Net_SendCommands (not on a network client), with the
+    // network main.
 }
 
 // The game's part of a time step: the tic accumulator, and a game tic for
@@ -134,32 +134,32 @@ static void QX_GameTicker(double step)
     ticAccumulator += (float)(step * QX_TIC_RATE);
     if (Util_CheckPeriod(&ticTimer, step)) {
         gameLinks.runTic();
-        // Cl_Ticker on a client, else Sv_TickPlayers, runs here once the
-        // network sessions exist.
+        // Still to come: Cl_Ticker on a client, else Sv_TickPlayers, with
+        // the network sessions.
         ticAccumulator -= 1;
-        // R_StoreTicView runs here once the refresh main exists.
+        // Still to come: R_StoreTicView, with the refresh main.
     }
     if (!worldPaused)
         ticFraction = ticAccumulator;
-    // Sv_FixLocalAngles runs here once the server session exists.
+    // Still to come: Sv_FixLocalAngles, with the server session.
 }
 
 void QX_Ticker(double step)
 {
-    // Net_BuildLocalCommands, Demo_Ticker and R_Ticker run here once the
-    // network main, the demos and the render ticker exist.
-    if (loopGameTicker)  // or a network game runs, once the network exists
+    // Still to come: Net_BuildLocalCommands, Demo_Ticker and R_Ticker, with
+    // the network main, the demos and the render ticker.
+    if (loopGameTicker)  // Still to come: or a network game runs
         QX_GameTicker(step);
-    // The console ticker's first step; the rest of it (console movement,
-    // background, blinking) comes with the console drawer.
+    // The console ticker's first step. Still to come: the rest of it
+    // (console movement, background, blinking), with the console drawer.
     Con_CheckExecBuffer();
-    // UI_Ticker runs here while loopUITicker is set, once the UI exists.
+    // Still to come: UI_Ticker while loopUITicker is set, with the UI.
 }
 
 void QX_AdvanceClocks(double step)
 {
     consoleTime += step;
-    if (loopHaltGameTime)  // unless a network game runs, once the network exists
+    if (loopHaltGameTime)  // Still to come: unless a network game runs
         return;
     sysTime += step;
     demoTime += step;
@@ -200,15 +200,14 @@ void QX_DrawFrame(void)
     QX_ClearToConsoleBackground();
     if (loopGameView) {
         gameLinks.drawGame();
-        // GL_DrawFilter (and the border redraw it asks for) runs here once
-        // the game's 2D drawing exists.
+        // Still to come: GL_DrawFilter (and the border redraw it asks for),
+        // with the game's 2D drawing.
         gameLinks.drawGameLate();
-        // Net_Drawer runs here once the network main exists.
+        // Still to come: Net_Drawer, with the network main.
         S_Drawer();
     }
-    // UI_Drawer and the single present request run here while the UI is
-    // active, and Con_Drawer after them, once the UI and the console drawer
-    // exist.
+    // Still to come: UI_Drawer and the single present request while the UI
+    // is active, and Con_Drawer after them.
     qrl.QR_End();
     GL_DoUpdate();
 }
@@ -223,7 +222,7 @@ static void QX_PumpWindowMessages(void)
 
 void QX_MainLoop(void)
 {
-    // Con_StartupDone runs here once the startup screen exists.
+    // Still to come: Con_StartupDone, with the startup screen.
     Sys_ShowMainWindow(1);
     if (isDedicated)
         refreshRateMaximum = QX_DEDICATED_REFRESH_RATE;
@@ -232,11 +231,11 @@ void QX_MainLoop(void)
         QX_PumpWindowMessages();
         QX_BeginFrame();
         QX_RunTimeSteps();
-        // Sv_TransmitFrame runs here once the server frames exist.
+        // Still to come: Sv_TransmitFrame, with the server frames.
         QX_FinishFrame();
-        // Net_Update runs here once the network main exists.
+        // Still to come: Net_Update, with the network main.
         QX_DrawFrame();
-        // And Net_Update once more.
+        // Still to come: Net_Update once more.
         QX_StartDemoOption();
     }
 }

@@ -185,26 +185,32 @@ static void QX_MapAutoDirs(void)
         F_AddMapping("Auto", defsAuto);
 }
 
+// What QX_AutoLoad does with the files it finds.
+enum AutoLoadMode {
+    AUTOLOAD_LIST = 0,  // they join the start-up list
+    AUTOLOAD_NOW = 1,   // they are loaded now
+};
+
 struct AutoLoadState {
-    int32_t mode;    // 0: into the start-up list; 1: loaded now
-    int32_t loaded;  // files mode 1 loaded
+    AutoLoadMode mode;
+    int32_t loaded;  // files AUTOLOAD_NOW loaded
 };
 
 static int32_t QX_AutoLoadFile(const char *path, int32_t kind, void *parameter)
 {
     AutoLoadState *state = static_cast<AutoLoadState *>(parameter);
-    if (kind == 1)
-        return 1;  // a folder
-    if (state->mode == 0)
+    if (kind == FIND_FOLDER)
+        return 1;
+    if (state->mode == AUTOLOAD_LIST)
         QX_AddStartupFile(path);
     else if (W_AddFile(path, 0))
         state->loaded++;
     return 1;
 }
 
-// The data path's Auto folder, by extension: the files join the start-up
-// list (mode 0) or are loaded (mode 1). The number mode 1 loaded.
-static int32_t QX_AutoLoad(int32_t mode)
+// The data path's Auto folder, by extension, listed or loaded as mode says.
+// The number AUTOLOAD_NOW loaded.
+static int32_t QX_AutoLoad(AutoLoadMode mode)
 {
     static const char *const extensions[] = {"wad", "lmp", "pk3", "zip"};
     AutoLoadState state = {mode, 0};
@@ -241,9 +247,9 @@ static int QX_IsFileOption(const char *argument)
            !strcasecmp(argument, "-f");
 }
 
-void QX_ParseStartupOptions(int32_t mode)
+void QX_ParseStartupOptions(StartupOptions which)
 {
-    if (mode == 0) {
+    if (which == STARTUP_MODES) {
         debugMode = Arg_Present("-debug");
         windowedMode = Arg_Present("-nofullscreen") || Arg_Present("-window");
         useTextures = !Arg_Present("-notex");
@@ -481,13 +487,13 @@ static void QX_ReadConfigFiles(void)
 static void QX_LoadStartupFiles(void)
 {
     QX_AddStartupFileList(Con_GetString("file-startup"));
-    QX_ParseStartupOptions(1);
+    QX_ParseStartupOptions(STARTUP_FILES);
     Con_Message("W_Init: Init WADfiles.\n");
-    QX_AutoLoad(0);
+    QX_AutoLoad(AUTOLOAD_LIST);
     W_InitMultipleFiles(startupFiles, iwadList);
     F_ReadDirecLumps();
     // Packages may bring more files into the Auto folders.
-    while (int32_t loaded = QX_AutoLoad(1)) {
+    while (int32_t loaded = QX_AutoLoad(AUTOLOAD_NOW)) {
         if (verbose >= 1)
             Con_Message("Autoload round completed with %i new files.\n", loaded);
     }
@@ -559,14 +565,14 @@ static void QX_EnterMode(void)
         isDedicated = 1;
         Sys_ConOpen();
     } else {
-        // QH_Init reads the control-panel help here once it exists.
+        // Still to come: QH_Init reads the control-panel help.
     }
-    QX_ParseStartupOptions(0);
+    QX_ParseStartupOptions(STARTUP_MODES);
     noVideo = Arg_Present("-novideo") || isDedicated;
     if (gameLinks.startEarly)
         gameLinks.startEarly();
     QX_MapAutoDirs();
-    // Net_Init runs here once the network exists.
+    // Still to come: Net_Init, with the network.
     Sys_HideCursorIfFullscreen();
 }
 
@@ -577,15 +583,15 @@ static void QX_StartMachine(void)
     QX_DumpWadDir();
     Con_Message("Sys_Init: Setting up machine state.\n");
     Sys_Init();
-    // R_Init, Net_InitGame and Demo_Init run here (with their messages) once
-    // the refresh, the network game data and the demos exist.
+    // Still to come: R_Init, Net_InitGame and Demo_Init (with their messages),
+    // with the refresh, the network game data and the demos.
     SW_Close();
     if (!isDedicated) {
         Sys_ShowMainWindow(1);
         GL_Init();
         GL_InitRefresh(1);
     }
-    // Con_StartupInit runs here (with its message) once the startup screen exists.
+    // Still to come: Con_StartupInit (with its message), with the startup screen.
 }
 
 static void QX_FinishStartup(void)
@@ -601,8 +607,8 @@ static void QX_FinishStartup(void)
     Con_UpdateKnownWords();
     if (const char *server = QX_OptionArgument("-connect"))
         QX_ExecuteWithArgument("connect", server);
-    // -server (N_InitService (1), then "net server start") runs here once
-    // the network exists.
+    // Still to come: -server (N_InitService (1), then "net server start"),
+    // with the network.
 }
 
 void QX_Main(void)
@@ -640,8 +646,8 @@ void QX_StartDemoOption(void)
 
 void Sys_Quit(void)
 {
-    // Leaving a network game ("net server close" or "net disconnect") and
-    // Demo_StopPlayback run here once the network and the demos exist.
+    // Still to come: leaving a network game ("net server close" or "net
+    // disconnect") and Demo_StopPlayback, with the network and the demos.
     Con_SaveDefaults();
     Sys_Shutdown();
     B_ClearBindings();
@@ -652,13 +658,12 @@ void Sys_Quit(void)
 
 void QX_ShutdownSubsystems(void)
 {
-    // QH_Shutdown runs here once the help texts exist.
+    // Still to come: QH_Shutdown, with the help texts.
     Zip_Shutdown();
     SW_Close();
     // This host has no system-keys switch to turn back on.
-    // Demo_StopRecording for every player, Sv_Shutdown, R_Shutdown and the
-    // lobby's shutdown hook run here once the demos, the server, the refresh
-    // and the lobby exist.
+    // Still to come: Demo_StopRecording for every player, Sv_Shutdown,
+    // R_Shutdown and the lobby's shutdown hook.
     Def_Destroy();
     W_Shutdown();
     F_Shutdown();

@@ -42,9 +42,13 @@ void QX_MessageBox(int32_t isError, const char *format, ...) QX_PRINTF(2, 3);
 int32_t QX_GetOption(const char *name, const char **value);
 
 void QX_SetVerbosity(void);
-// Mode 0: debug, windowed and use textures. Mode 1: the arguments after each
-// -file, -iwad and -f that are not options join the start-up files.
-void QX_ParseStartupOptions(int32_t mode);
+// Which start-up options QX_ParseStartupOptions reads.
+enum StartupOptions {
+    STARTUP_MODES = 0,  // debug, windowed and use textures
+    STARTUP_FILES = 1,  // the arguments after each -file, -iwad and -f that
+                        // are not options join the start-up files
+};
+void QX_ParseStartupOptions(StartupOptions which);
 // Splits the text at ',', ';', space and tab and adds each start-up file.
 void QX_AddStartupFileList(const char *text);
 

@@ -111,7 +111,7 @@ void Sys_Init(void)
     Sys_InitTimer();
     Sys_InitMixer();
     S_Init();
-    // To come: Huff_Init, then N_Init.
+    // Still to come: Huff_Init, then N_Init.
     SysInstallSignalHandlers();
 }
 
@@ -120,7 +120,7 @@ void Sys_Shutdown(void)
     Sys_StopTimer();
     if (gameLinks.stopGame)
         gameLinks.stopGame();
-    // To come: Net_Shutdown, Huff_Shutdown, before S_Shutdown.
+    // Still to come: Net_Shutdown, Huff_Shutdown, before S_Shutdown.
     S_Shutdown();
     Sys_ShutdownMixer();
     GL_Shutdown();

@@ -116,7 +116,7 @@ static int32_t Def_CheckFile(const char *path)
 
 int32_t Def_ReadQEFFile(const char *path, int32_t type, void *ignored)
 {
-    if (type == 1 || !Def_CheckFile(path))
+    if (type == FIND_FOLDER || !Def_CheckFile(path))
         return 1;
     if (!QEF_ReadFile(&qxDefs, path))
         Con_Error("Def_ReadQEFFile: %s\n", qefError);
@@ -157,7 +157,7 @@ void QX_ReadLumpDefs(void)
 
 void QX_ReadDefs(void)
 {
-    // R_ClearModelSearchPath runs first here once the model files exist.
+    // Still to come: R_ClearModelSearchPath, first, with the model files.
     if (defsRead)
         Def_Destroy();
     QEF_Destroy(&qxDefs);
@@ -170,8 +170,8 @@ void QX_ReadDefs(void)
     QX_ReadLumpDefs();
     QX_CallHooks(HOOK_DEFS, 0, &qxDefs);
     Def_BuildRuntimeTables();
-    // The database's model path and -modeldir join the model search path
-    // here once the model files exist.
+    // Still to come: the database's model path and -modeldir join the model
+    // search path here, with the model files.
     defsRead = 1;
 }
 
@@ -216,8 +216,8 @@ static void Def_ResolveReflections(void)
 
 void Def_PostInit(void)
 {
-    // The models of the particle stages are found here once the model
-    // definitions exist (R_FindModelDefById, R_ModelFrameNumForName).
+    // Still to come: the models of the particle stages are found here
+    // (R_FindModelDefById, R_ModelFrameNumForName), with the model definitions.
     Def_BuildDetailTable();
     Def_ResolveDecorations();
     Def_ResolveReflections();
@@ -267,6 +267,6 @@ void Def_Destroy(void)
     QEF_Init(&qxDefs);
     Def_FreeTables();
     defsRead = 0;
-    // The renderer's current map info is cleared here once the level
-    // setup exists.
+    // Still to come: the renderer's current map info is cleared here, with
+    // the level setup.
 }

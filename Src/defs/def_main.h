@@ -25,7 +25,7 @@ void Def_Init(void);
 // reads all the files again.
 void QX_ReadDefs(void);
 
-// The second pass once textures and models exist.
+// The second pass, after the textures and the models are set up.
 void Def_PostInit(void);
 
 // Frees the database and the runtime tables.

@@ -393,7 +393,7 @@ static int32_t ReadModelPath(QEFText *text)
     char path[2 * UTIL_MAX_PATH];
     if (!ReadPath(path))
         return QEF_FAILED;
-    // R_AddModelSearchPath (path, first) comes here once the model renderer exists.
+    // Still to come: R_AddModelSearchPath (path, first), with the model renderer.
     return QEF_GO_ON;
 }
 

@@ -60,7 +60,7 @@ void Def_FreeTables(void);
 // definition, or when the game has no action table.
 void Def_BuildRuntimeTables(void);
 
-// Rebuilds the details once the textures exist.
+// Rebuilds the details, after the textures are set up.
 void Def_BuildDetailTable(void);
 
 // *out = a new heap text (malloc): the text (null counts as empty) with

@@ -38,7 +38,7 @@ void P_SetState(Mobj *mobj, int32_t state)
     mobj->sprite = entered->sprite;
     mobj->frame = entered->frame;
     // Still to come: the particle generators of the state
-    // (PG_SpawnMobjGenerator); absent until they exist.
+    // (PG_SpawnMobjGenerator).
     if (state < qxDefs.counts[DK_STATES].count) {
         const char *execute = qxDefs.states[state].execute;
         // Definitions are data: what they run cannot write outside the

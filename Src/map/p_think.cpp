@@ -88,8 +88,8 @@ void P_RemoveThinker(Thinker *thinker)
         return;
     if (thinker->id)
         P_SetMobjID(thinker->id, 0);
-    // A server drops a map object without a state (or in state 0) from its
-    // delta registers here (Sv_MobjRemoved) once the server exists.
+    // Still to come: a server drops a map object without a state (or in
+    // state 0) from its delta registers here (Sv_MobjRemoved).
     thinker->function = THINKER_REMOVED;
 }
 

@@ -216,8 +216,13 @@ uint8_t *GL_LoadHighResFlat(Image *image, const char *name)
     return GL_LoadHighRes(image, name, "Flat-", 0, RC_TEXTURE);
 }
 
-// GL_LoadTextureImage, the replacement of a composite wall texture, is
-// absent until the wall textures exist.
+uint8_t *GL_LoadTextureImage(Image *image, const CompositeTexture *texture)
+{
+    if (Arg_Present("-nohightex"))
+        return nullptr;
+    return GL_LoadHighResTexture(image, texture->name);
+}
+
 // Each plane scaled on its own: pixel size 2 is an index or luminance plane
 // and an alpha plane.
 static void ImageRescale(Image *image, int32_t width, int32_t height)
@@ -256,10 +261,7 @@ uint32_t GL_LoadTextureResource(int32_t resClass, const char *name, int32_t kind
         qrl.QR_Disable(QRL_UPLOAD_HINT);
     qrl.QR_TexImage(formats[image.pixelSize], image.width, image.height, mipmap, image.pixels);
     qrl.QR_Enable(QRL_UPLOAD_HINT);
-    int32_t mode = std::clamp(Con_GetInteger("rend-tex-mipmap"), 0, TEX_FILTER_COUNT - 1);
-    int32_t mag = std::clamp(Con_GetInteger("rend-tex-filter-mag"), 0, 1);
-    qrl.QR_TexParameter(QRL_MIN_FILTER, mipmap ? glFilterModes[mode] : QRL_LINEAR);
-    qrl.QR_TexParameter(QRL_MAG_FILTER, glFilterModes[mag]);
+    GL_SetTextureFilters(mipmap ? GL_MipmapFilter() : QRL_LINEAR, GL_MagFilter());
     qrl.QR_TexParameter(QRL_WRAP_S, QRL_CLAMP);
     qrl.QR_TexParameter(QRL_WRAP_T, QRL_CLAMP);
     GL_DestroyImage(&image);

@@ -7,6 +7,7 @@
 #include "qx_exports.h"  // PCX_*, PNG_Load, TGA_GetSize, the TGA writers
 
 #include "core/fs_vfile.h"
+#include "qx_texture.h"
 
 #include <stdint.h>
 
@@ -72,6 +73,9 @@ void GL_ConvertToAlpha(Image *image, int32_t makeWhite);
 uint8_t *GL_LoadHighRes(Image *image, const char *name, const char *prefix,
                         int32_t allowColorKey, int32_t resClass);
 uint8_t *GL_LoadHighResTexture(Image *image, const char *name);
+
+// The replacement of a wall texture by its name; null with -nohightex.
+uint8_t *GL_LoadTextureImage(Image *image, const CompositeTexture *texture);
 
 // Null with -nohightex; else the Flats class, then "Flat-" + name among the
 // Textures.

@@ -127,14 +127,13 @@ static int32_t GL_RampOutOfDate(void)
 
 static void GL_InitFont(void)
 {
-    // The font renderer starts here, "Fixed" becomes the console and the
-    // variable font and the console's line length follows it, once the font
-    // renderer exists.
+    // Still to come: the font renderer starts here, "Fixed" becomes the
+    // console and the variable font and the console's line length follows it.
 }
 
 static void GL_ShutdownFont(void)
 {
-    // The font renderer stops here once it exists.
+    // Still to come: the font renderer stops here.
 }
 
 // The number after an option; fallback when the option is absent or last.
@@ -216,8 +215,8 @@ void GL_Shutdown(void)
     if (!glInited)
         return;
     GL_ShutdownFont();
-    // The sky's vertex data is freed and R_ClearRuntimeData runs here once
-    // the sky and the world rendering exist.
+    // Still to come: the sky's vertex data is freed and R_ClearRuntimeData
+    // runs here, with the sky and the world rendering.
     GL_ShutdownRefresh();
     qrl.QR_Shutdown();
     if (!Arg_Present("-leaveramp"))
@@ -228,14 +227,14 @@ void GL_Shutdown(void)
 void GL_InitRefresh(int32_t reload)
 {
     GL_InitTextureManager();
-    // GL_LoadSystemTextures (with light maps) runs here once the system
-    // textures exist.
+    // Still to come: GL_LoadSystemTextures (with light maps), with the
+    // system textures.
 }
 
 void GL_ShutdownRefresh(void)
 {
     GL_ShutdownTextureManager();
-    // The model-skin entries are freed here once model skins exist.
+    // Still to come: the model-skin entries are freed here.
 }
 
 // ---------------------------------------------------------------------------
@@ -278,7 +277,8 @@ void GL_Init2DState(void)
     qrl.QR_Fogv(QRL_FOG_COLOR, fogColor);
 }
 
-// The camera's field of view: rend-camera-fov once the world view has it.
+// The camera's field of view: rend-camera-fov when it is registered, else
+// the default. Still to come: the world view, which registers it.
 static float GL_CameraFov(void)
 {
     return Con_GetVariable("rend-camera-fov") ? Con_GetFloat("rend-camera-fov") : GL_DEFAULT_FOV;
@@ -369,19 +369,19 @@ void GL_TotalReset(int32_t shutdown, int32_t reload)
         return;
     if (shutdown) {
         resetFogWasOn = glFogOn;
-        // The startup screen is left (Con_StartupDone) or the current font's
-        // name remembered here, once they exist.
+        // Still to come: the startup screen is left (Con_StartupDone) or the
+        // current font's name remembered here.
         GL_ShutdownRefresh();
         GL_ShutdownFont();
         return;
     }
     GL_InitFont();
-    // The startup screen is entered again (Con_StartupInit) or the font
-    // restored ("font name") here, once they exist.
+    // Still to come: the startup screen is entered again (Con_StartupInit)
+    // or the font restored ("font name") here.
     GL_Init2DState();
     GL_InitRefresh(reload);
-    // The map's fog is applied again (R_SetupFog) here once maps are set up
-    // for the renderer.
+    // Still to come: the map's fog is applied again (R_SetupFog), with the
+    // renderer's map setup.
     if (resetFogWasOn)
         GL_UseFog(1);
 }
@@ -492,7 +492,7 @@ uint8_t *GL_GrabScreen(void)
 
 // The grab (RGB, bottom row first) as a TGA image: 24-bit B, G, R or 16-bit
 // words of five bits each.
-// The image writers take this over once they exist.
+// Still to come: the image writers take this over.
 static std::vector<uint8_t> GL_ScreenTGA(const uint8_t *rgb, int32_t bits)
 {
     size_t pixels = (size_t)screenWidth * screenHeight;

@@ -10,8 +10,12 @@
 #include "core/m_util.h"
 #include "core/qx_state.h"
 #include "core/w_wad.h"
+#include "core/z_zone.h"
+#include "defs/def_tables.h"
 #include "render/gl_hq2x.h"
+#include "render/gl_walltex.h"
 #include "render/r_qrl.h"
+#include "render/r_texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,15 +182,15 @@ void GL_InitTextureManager(void)
     texOptNoHighTex = Arg_Present("-nohightex");
     texOptNoHighPatches = Arg_Present("-nohighpat");
     texOptPwadTex = Arg_Present("-pwadtex");
-    // The translated-sprite and raw-screen lists are emptied here once the
-    // sprite and raw-screen textures exist.
+    // Still to come: the sprite and raw-screen textures empty the
+    // translated-sprite and raw-screen lists here.
     TexReadPalette();
     int32_t dump = Arg_Present("-dump_pal18to8");
     TexStartPalettedMode();
     TexUploadPalette();
     TexLoadPal18To8(dump);
-    // The flare and light texture names are cleared here once the system
-    // textures exist.
+    // Still to come: the special textures clear the flare and light
+    // texture names here.
     texInited = 1;
     GL_Hq2xTable();
 }
@@ -196,7 +200,7 @@ void GL_ShutdownTextureManager(void)
     if (!texInited)
         return;
     GL_ClearTextures();
-    // The texture colour cache is freed here once the wall textures keep one.
+    GL_ClearTextureCaches();
     pal18To8.clear();
     pal18To8.shrink_to_fit();
     texInited = 0;
@@ -212,18 +216,34 @@ void GL_ClearTextures(void)
     if (!texInited)
         return;
     GL_ClearRuntimeTextures();
-    // GL_ClearSystemTextures runs here once the system textures exist.
+    // Still to come: GL_ClearSystemTextures, the special textures' set.
+}
+
+static void TexDelete(uint32_t *texture)
+{
+    if (*texture)
+        qrl.QR_DeleteTextures(1, texture);
+    *texture = 0;
 }
 
 void GL_ClearRuntimeTextures(void)
 {
     if (!texInited)
         return;
-    // In this order, once each collection exists: the rendering lists are
-    // destroyed; wall textures' and sprites' textures, translated sprites
-    // and model skins are deleted; detail-texture instances are freed (with
-    // their count at verbosity 1); reflection and flare textures; the
-    // raw-screen list and every lump's textures.
+    // Still to come: the rendering lists, which hold texture names, are
+    // destroyed first.
+    for (int32_t i = 0; i < numTextures; i++)
+        GL_DeleteTexture(i);
+    // Still to come: the sprites' normal and HUD textures, the translated
+    // sprites and the model skins; the detail-texture instances (their count
+    // printed at verbosity 1); the reflection and flare textures.
+    for (int32_t i = 0; i < detailInfoTable.count; i++)
+        detailInfoTable.items[i].texture = 0;
+    // Still to come: the raw-screen list is emptied.
+    for (int32_t lump = 0; lump < numLumpTexInfo; lump++) {
+        for (uint32_t &texture : lumpTexInfo[lump].texture)
+            TexDelete(&texture);
+    }
     boundTexture = 0;
 }
 
@@ -577,14 +597,54 @@ void GL_SetNoTexture(void)
     boundTexture = 0;
 }
 
+int32_t GL_MipmapFilter(void)
+{
+    return glFilterModes[TexSetting("rend-tex-mipmap", 0, TEX_FILTER_COUNT - 1)];
+}
+
+int32_t GL_MagFilter(void)
+{
+    return glFilterModes[TexSetting("rend-tex-filter-mag", 0, 1)];
+}
+
+void GL_SetTextureFilters(int32_t minFilter, int32_t magFilter)
+{
+    qrl.QR_TexParameter(QRL_MIN_FILTER, minFilter);
+    qrl.QR_TexParameter(QRL_MAG_FILTER, magFilter);
+}
+
+static void TexRefilter(uint32_t texture, int32_t minFilter, int32_t magFilter)
+{
+    if (!texture)
+        return;
+    GL_BindTexture(texture);
+    GL_SetTextureFilters(minFilter, magFilter);
+}
+
+static void TexRefilterGame(int32_t minFilter, int32_t magFilter)
+{
+    for (int32_t i = 0; i < numTextures; i++)
+        TexRefilter(GL_GetTextureName(i), minFilter, magFilter);
+    Flat **flats = R_CollectFlats(nullptr);
+    for (Flat **flat = flats; *flat; flat++) {
+        if ((*flat)->lump >= 0 && (*flat)->lump < numLumpTexInfo)
+            TexRefilter(lumpTexInfo[(*flat)->lump].texture[0], minFilter, magFilter);
+    }
+    Z_Free(flats);
+    // Still to come: the sprites' normal textures and the translated sprites.
+}
+
 void GL_SetFilters(int32_t minFilter, int32_t magFilter, int32_t gameTextures,
                    int32_t lumpTextures)
 {
-    // With gameTextures every prepared wall texture, flat, sprite and
-    // translated sprite, with lumpTextures both textures of every lump's
-    // texture record, are bound and given both filters, once those
-    // collections exist.
-    (void)minFilter, (void)magFilter, (void)gameTextures, (void)lumpTextures;
+    if (gameTextures)
+        TexRefilterGame(minFilter, magFilter);
+    if (!lumpTextures)
+        return;
+    for (int32_t lump = 0; lump < numLumpTexInfo; lump++) {
+        for (uint32_t texture : lumpTexInfo[lump].texture)
+            TexRefilter(texture, minFilter, magFilter);
+    }
 }
 
 static int32_t TexParseNumber(const char *text)
@@ -597,14 +657,14 @@ static void TexSetMipmap(int32_t mode)
 {
     mode = std::clamp(mode, 0, TEX_FILTER_COUNT - 1);
     Con_SetInteger("rend-tex-mipmap", mode);
-    GL_SetFilters(glFilterModes[mode], glFilterModes[TexSetting("rend-tex-filter-mag", 0, 1)], 1, 0);
+    GL_SetFilters(glFilterModes[mode], GL_MagFilter(), 1, 0);
 }
 
 static void TexSetRawFilter(int32_t smooth)
 {
     Con_SetInteger("rend-tex-filter-raw", smooth ? 1 : 0);
-    // Every raw screen of the raw-screen list gets the new magnification
-    // filter on both its parts here, once raw screens exist.
+    // Still to come: every raw screen of the raw-screen list gets the new
+    // magnification filter on both its parts.
 }
 
 void GL_TextureFilter(int32_t kind, int32_t value)
@@ -624,8 +684,8 @@ int32_t CCmdLowRes(int32_t argc, char **argv)
 int32_t CCmdResetTextures(int32_t argc, char **argv)
 {
     GL_ClearTextures();
-    // GL_LoadSystemTextures (with light maps) runs here once the system
-    // textures exist.
+    // Still to come: GL_LoadSystemTextures with light maps, the special
+    // textures' set.
     Con_Printf("All QRL textures deleted.\n");
     return 1;
 }

@@ -93,6 +93,13 @@ void GL_PalIdxToRGB(const uint8_t *palette, int32_t index, uint8_t *rgb);
 
 void GL_BindTexture(uint32_t texture);
 
+// The filters of prepared game textures: minification from rend-tex-mipmap,
+// magnification from rend-tex-filter-mag (both through the filter table).
+int32_t GL_MipmapFilter(void);
+int32_t GL_MagFilter(void);
+// Both filters on the bound texture.
+void GL_SetTextureFilters(int32_t minFilter, int32_t magFilter);
+
 // Both filters on every prepared game texture and/or lump texture.
 void GL_SetFilters(int32_t minFilter, int32_t magFilter, int32_t gameTextures,
                    int32_t lumpTextures);

@@ -8,6 +8,7 @@
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 #include "defs/def_lookup.h"
+#include "render/gl_image.h"
 #include "render/r_qrl.h"
 #include "render/r_texture.h"
 #include "qx_bytes.h"
@@ -212,8 +213,6 @@ int32_t GL_BuildWallTexture(int32_t number, TextureImage *image)
     const CompositeTexture *texture = R_GetTexture(number);
     if (!texture)
         return 0;
-    // An external replacement (GL_LoadTextureImage) is tried here once the
-    // image readers exist.
     GL_NewImage(image, texture->width, texture->height, 2);
     int32_t tallest = 0;
     image->masked = GL_ComposeTexture(texture, image->pixels.data(), image->width, image->height,
@@ -230,8 +229,6 @@ int32_t GL_BuildFlat(int32_t lump, TextureImage *image)
 {
     if (lump < 0 || lump >= W_NumLumps() || lump == skyFlatNum)
         return 0;
-    // An external replacement (GL_LoadHighResFlat) is tried here once the
-    // image readers exist.
     if (W_LumpLength(lump) < FLAT_BYTES) {
         if (refusedFlats.insert(lump).second)
             Con_Message("GL_PrepareFlat: Flat %.8s is only %i bytes long.\n",
@@ -311,6 +308,78 @@ uint32_t GL_GetAnimTextureInfo(int32_t number)
     return GL_GetTextureInfo(number, 1);
 }
 
+// An external image taken into the record as RGB(A); 0 (and freed) for a
+// pixel size the uploads do not take.
+static int32_t GL_TakeExternal(Image *external, TextureImage *image)
+{
+    int32_t taken = external->pixelSize == 3 || external->pixelSize == 4;
+    if (taken) {
+        GL_NewImage(image, external->width, external->height, external->pixelSize);
+        std::memcpy(image->pixels.data(), external->pixels, image->pixels.size());
+        image->masked = external->isMasked;
+        image->rgb = 1;
+    }
+    GL_DestroyImage(external);
+    return taken;
+}
+
+static int32_t GL_ExternalAllowed(int32_t fromIwad)
+{
+    return Con_GetInteger("rend-tex-external-always") || Arg_Present("-pwadtex") || fromIwad;
+}
+
+// The replacement image of a wall texture, when one may be used and exists.
+static int32_t GL_WallReplacement(int32_t number, TextureImage *image)
+{
+    const CompositeTexture *texture = R_GetTexture(number);
+    Image external;
+    if (!texture || !GL_ExternalAllowed(!R_IsCustomTexture(number)) ||
+        !GL_LoadTextureImage(&external, texture))
+        return 0;
+    return GL_TakeExternal(&external, image);
+}
+
+// The replacement of a flat, else its lump; 0 for no texture.
+static int32_t GL_FlatImage(int32_t lump, TextureImage *image)
+{
+    if (lump < 0 || lump >= W_NumLumps() || lump == skyFlatNum)
+        return 0;
+    Image external;
+    char name[9] = {};
+    std::memcpy(name, W_GetLumpInfo(lump)->name, 8);
+    if (GL_ExternalAllowed(W_LumpFromIWAD(lump)) && GL_LoadHighResFlat(&external, name) &&
+        GL_TakeExternal(&external, image))
+        return 1;
+    return GL_BuildFlat(lump, image);
+}
+
+// Uploads with mipmaps and the game filters; alpha for RGBA and for a
+// masked composition. The new name, bound; 0 while the texture manager is
+// down (no video), so that the texture is made once it is up.
+static uint32_t GL_UploadImage(const TextureImage &image)
+{
+    if (!GL_IsTextureManagerInited())
+        return 0;
+    int32_t alpha = image.rgb ? image.pixelSize == 4 : image.masked;
+    uint32_t texture =
+        GL_UploadTexture(image.pixels.data(), image.width, image.height, alpha, 1, image.rgb, 0);
+    GL_SetTextureFilters(GL_MipmapFilter(), GL_MagFilter());
+    return texture;
+}
+
+// The detail texture, decoration and reflection of a prepared texture or flat.
+static void GL_AttachSurface(int32_t number, int32_t isTexture, int32_t external,
+                             SurfaceDetail *detail, DecorationDefinition **decoration,
+                             ReflectionDefinition **reflection)
+{
+    // Still to come: GL_GetDetailTexture, which gives the newest detail
+    // definition's texture; the detail then gets it, 128 x 128, and the
+    // definition's strength, scale and maximum distance.
+    (void)detail;
+    *decoration = Def_GetDecoration(number, isTexture, external);
+    *reflection = Def_GetReflection(number, isTexture);
+}
+
 uint32_t GL_PrepareTexture(int32_t number, int32_t translate)
 {
     if (!number) {
@@ -323,13 +392,12 @@ uint32_t GL_PrepareTexture(int32_t number, int32_t translate)
         return 0;
     if (!texture->texture) {
         TextureImage image;
-        GL_BuildWallTexture(shown, &image);
-        // The detail texture (GL_PrepareDetailTexture) and the upload
-        // (GL_UploadTexture) are absent until the texture manager exists:
-        // the record keeps texture 0 and is composed again on next use.
+        if (!GL_WallReplacement(shown, &image))
+            GL_BuildWallTexture(shown, &image);
+        GL_AttachSurface(shown, 1, image.rgb, &texture->detail, &texture->decoration,
+                         &texture->reflection);
+        texture->texture = GL_UploadImage(image);
         texture->masked = (uint8_t)image.masked;
-        texture->decoration = Def_GetDecoration(shown, 1, 0);
-        texture->reflection = Def_GetReflection(shown, 1);
     }
     return GL_GetTextureInfo(number, translate);
 }
@@ -337,6 +405,11 @@ uint32_t GL_PrepareTexture(int32_t number, int32_t translate)
 uint32_t GL_PrepareAnimTexture(int32_t number)
 {
     return GL_PrepareTexture(number, 1);
+}
+
+void GL_SetTexture(int32_t texture)
+{
+    GL_BindTexture(GL_PrepareAnimTexture(texture));
 }
 
 uint32_t GL_PrepareFlat(int32_t lump, int32_t translate)
@@ -347,19 +420,23 @@ uint32_t GL_PrepareFlat(int32_t lump, int32_t translate)
     int32_t shown = translate ? R_GetFlat(lump)->translation.current : lump;
     if (shown < 0 || shown >= numLumpTexInfo)
         return 0;
-    Flat *shownFlat = R_GetFlat(shown);
-    GL_SetCurrent(FLAT_SIDE, FLAT_SIDE, 0, &shownFlat->detail);
+    Flat *flat = R_GetFlat(shown);
+    GL_SetCurrent(FLAT_SIDE, FLAT_SIDE, 0, &flat->detail);
     if (!lumpTexInfo[shown].texture[0]) {
         TextureImage image;
-        if (!GL_BuildFlat(shown, &image))
+        if (!GL_FlatImage(shown, &image))
             return 0;
-        if (const uint8_t *palette = GL_WallPalette())
-            AverageColorIdx(shownFlat->color, image.pixels.data(), FLAT_SIDE, FLAT_SIDE, palette,
+        GL_AttachSurface(shown, 0, image.rgb, &flat->detail, &flat->decoration,
+                         &flat->reflection);
+        GL_SetCurrent(FLAT_SIDE, FLAT_SIDE, 0, &flat->detail);
+        lumpTexInfo[shown].texture[0] = GL_UploadImage(image);
+        const uint8_t *palette = GL_WallPalette();
+        if (image.rgb)
+            AverageColorRGB(flat->color, image.pixels.data(), image.width, image.height,
+                            image.pixelSize);
+        else if (palette)
+            AverageColorIdx(flat->color, image.pixels.data(), image.width, image.height, palette,
                             0);
-        // The detail texture and the upload are absent until the texture
-        // manager exists: texture[0] stays 0.
-        shownFlat->decoration = Def_GetDecoration(shown, 0, 0);
-        shownFlat->reflection = Def_GetReflection(shown, 0);
     }
     return lumpTexInfo[shown].texture[0];
 }
@@ -367,6 +444,11 @@ uint32_t GL_PrepareFlat(int32_t lump, int32_t translate)
 uint32_t GL_PrepareAnimFlat(int32_t lump)
 {
     return GL_PrepareFlat(lump, 1);
+}
+
+void GL_SetFlat(int32_t lump)
+{
+    GL_BindTexture(GL_PrepareFlat(lump, 0));
 }
 
 void GL_GetFlatColor(int32_t lump, uint8_t *rgb)
@@ -382,10 +464,12 @@ uint32_t GL_PrepareSky(int32_t number, int32_t zeroMask)
         return 0;
     if (!texture->texture) {
         TextureImage image;
-        GL_BuildSkyTexture(shown, zeroMask, &image);
-        // The upload (GL_UploadTexture, wrap repeat) is absent until the
-        // texture manager exists.
-        texture->masked = (uint8_t)zeroMask;
+        if (!GL_WallReplacement(shown, &image))
+            GL_BuildSkyTexture(shown, zeroMask, &image);
+        texture->texture = GL_UploadImage(image);
+        qrl.QR_TexParameter(QRL_WRAP_S, QRL_REPEAT);
+        qrl.QR_TexParameter(QRL_WRAP_T, QRL_REPEAT);
+        texture->masked = (uint8_t)image.masked;
     }
     GL_SetCurrent(texture->width, texture->height, texture->masked, nullptr);
     return texture->texture;

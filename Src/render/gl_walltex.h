@@ -22,6 +22,7 @@ struct TextureImage {
     int32_t width = 0, height = 0;
     int32_t pixelSize = 0;
     int32_t masked = 0;
+    int32_t rgb = 0;  // an external image: pixel size 3 or 4
 };
 
 // 1 when every column of the patch lump and each of its posts lies inside
@@ -68,6 +69,7 @@ uint32_t GL_PrepareTexture(int32_t number, int32_t translate);
 uint32_t GL_PrepareAnimTexture(int32_t number);
 uint32_t GL_GetTextureInfo(int32_t number, int32_t translate);
 uint32_t GL_GetAnimTextureInfo(int32_t number);
+// Exported, declared with their contracts in qx_render.h: GL_SetTexture, GL_SetFlat.
 
 // Flats: the prepared texture name of the lump; current size 64 x 64.
 uint32_t GL_PrepareFlat(int32_t lump, int32_t translate);

@@ -68,7 +68,7 @@ protected:
         gameLinks = savedGame;
         ConsoleSession::TearDown();
     }
-    // As the modules still to come register theirs.
+    // Still to come: the modules that register these; the test does it for them.
     static void RegisterModuleVariables()
     {
         Con_AddVariable(&passwordVar);

@@ -358,7 +358,7 @@ struct Found {
 int32_t Collect(const char *path, int32_t kind, void *parameter)
 {
     Found *found = (Found *)parameter;
-    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(kind, FIND_FILE);
     found->paths.push_back(path);
     return found->paths.size() != found->stopAfter;
 }

@@ -528,7 +528,7 @@ TEST_F(EngineValueTest, ReadOnlyRowsAndTheEmptyRowIgnoreWrites)
 }
 
 // Every row of the table: who may write it, and the console variable behind
-// it. Rows whose module is still to come are absent: they read 0.
+// it. Still to come: the modules of the absent rows; they read 0.
 enum RowAccess { ROW_ABSENT, ROW_R, ROW_RW };
 
 struct ValueRow {

@@ -107,7 +107,7 @@ TEST_F(StartupNames, FileOptionsAddEveryFollowingNonOption)
 {
     SetCommandLine({"quellmar", "-file", "a.wad", "b.wad", "-iwad", "c.wad", "-other", "d.wad",
                     "-F", "}e.wad", "-game", "g.so", "-f", "Sub\\f.wad"});
-    QX_ParseStartupOptions(1);
+    QX_ParseStartupOptions(STARTUP_FILES);
     EXPECT_EQ(ListOf(startupFiles),
               (std::vector<std::string>{"a.wad", "b.wad", "c.wad", "/base/e.wad", "Sub/f.wad"}));
 }

@@ -4,8 +4,6 @@
 #include "render/gl_image.h"
 #include "render/r_data.h"
 
-#include <filesystem>
-
 namespace {
 
 class GraphicsUpload : public GraphicsSession {
@@ -13,15 +11,7 @@ protected:
     void SetUp() override
     {
         GraphicsSession::SetUp();
-        testing::internal::CaptureStdout();
-        R_InitDataPaths();
-        testing::internal::GetCapturedStdout();
-    }
-    void Write(const std::string &rest, const std::vector<uint8_t> &bytes)
-    {
-        std::string path = temp.path + "/" + rest;
-        std::filesystem::create_directories(path.substr(0, path.rfind('/')));
-        Wad_WriteBytes(path, bytes);
+        StartDataPaths();
     }
 };
 

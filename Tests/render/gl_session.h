@@ -12,8 +12,10 @@
 #include "fixtures/wad_builder.h"
 #include "render/gl_main.h"
 #include "render/gl_tex.h"
+#include "render/r_data.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,22 @@ protected:
             if (line.compare(0, prefix.size(), prefix) == 0)
                 found.push_back(line);
         return found;
+    }
+
+    // The data paths set up, their messages dropped.
+    void StartDataPaths()
+    {
+        testing::internal::CaptureStdout();
+        R_InitDataPaths();
+        testing::internal::GetCapturedStdout();
+    }
+
+    // A file under the test's folder, its folders made.
+    void Write(const std::string &rest, const std::vector<uint8_t> &bytes)
+    {
+        std::string path = temp.path + "/" + rest;
+        std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+        Wad_WriteBytes(path, bytes);
     }
 
     TempDir temp;

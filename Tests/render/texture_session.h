@@ -30,6 +30,23 @@ inline std::string WallTestPalette()
     return palette;
 }
 
+// Forgets the catalogue, the flats and the preparers' caches.
+inline void Tex_ForgetCatalogue()
+{
+    R_ClearAnimGroups();
+    textures = nullptr;
+    numTextures = 0;
+    textureTranslations = nullptr;
+    lumpTexInfo = nullptr;
+    numLumpTexInfo = 0;
+    translationTables = nullptr;
+    textureLayout = 0;
+    skyFlatNum = -1;
+    curTexInfo = {};
+    R_InitFlats();
+    GL_ClearTextureCaches();
+}
+
 class TextureSession : public ConsoleSession {
 protected:
     void SetUp() override
@@ -39,18 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        R_ClearAnimGroups();
-        textures = nullptr;
-        numTextures = 0;
-        textureTranslations = nullptr;
-        lumpTexInfo = nullptr;
-        numLumpTexInfo = 0;
-        translationTables = nullptr;
-        textureLayout = 0;
-        skyFlatNum = -1;
-        curTexInfo = {};
-        R_InitFlats();
-        GL_ClearTextureCaches();
+        Tex_ForgetCatalogue();
         ConsoleSession::TearDown();
         sandbox.End();
         Arg_FreeAll();
