@@ -40,6 +40,10 @@ struct ExplorerEngine {
     decltype(&R_LevelSetup) levelSetup;
     decltype(&S_StartMusicNum) startMusicNum;
     decltype(&Def_Get) defGet;
+    decltype(&P_UnsetThingPosition) unsetThingPosition;
+    decltype(&QX_SetVariable) setVariable;
+    decltype(&R_DrawPlayerView) drawPlayerView;
+    decltype(&Util_SaveScreenTGA) saveScreen;
 };
 extern ExplorerEngine engine;
 
@@ -81,6 +85,13 @@ void Ex_BindDefaultKeys(void);
 // Moves player 0 by the command: turning, looking, thrust on the ground,
 // then the engine's horizontal and vertical movement.
 void Ex_PlayerTic(const ExplorerTicCmd &cmd);
+
+// Registers `explorer-view` and `explorer-screenshot` (at the early start).
+void Ex_RegisterViewCommands(void);
+// 1 while `explorer-view` holds the player in place.
+int32_t Ex_ViewHeld(void);
+// The game's drawer: player 0's view.
+void Ex_DrawView(void);
 
 // Registers `explorer-map` (at the early start).
 void Ex_RegisterMapCommand(void);

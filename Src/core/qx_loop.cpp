@@ -14,6 +14,7 @@
 #include "core/sys_timer.h"
 #include "Platform/plat_input.h"
 #include "render/gl_main.h"
+#include "render/r_main.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -137,7 +138,7 @@ static void QX_GameTicker(double step)
         // Still to come: Cl_Ticker on a client, else Sv_TickPlayers, with
         // the network sessions.
         ticAccumulator -= 1;
-        // Still to come: R_StoreTicView, with the refresh main.
+        R_StoreTicView();
     }
     if (!worldPaused)
         ticFraction = ticAccumulator;

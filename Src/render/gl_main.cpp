@@ -32,7 +32,8 @@ int32_t glUpdateFlags;
 int32_t glFramesShown;
 
 static int32_t glInited;
-static int32_t glFogOn;
+int32_t glFogOn;
+uint8_t glFogColor[4] = {138, 138, 138, 255};
 static int32_t rendFogDefault;
 static uint16_t savedRamp[PLAT_RAMP_SIZE];
 static int32_t rampSaved;
@@ -262,7 +263,6 @@ static void GL_PushMatrices(int32_t push)
 
 void GL_Init2DState(void)
 {
-    static const uint8_t fogColor[4] = {138, 138, 138, 255};
     qrl.QR_Disable(QRL_CULL_FACE);
     qrl.QR_Disable(QRL_DEPTH_TEST);
     qrl.QR_Enable(QRL_TEXTURING);
@@ -274,7 +274,7 @@ void GL_Init2DState(void)
     static const int32_t fogModes[3] = {QRL_LINEAR, QRL_EXP, QRL_EXP2};
     qrl.QR_Fog(QRL_FOG_MODE, (float)fogModes[std::clamp(rendFogDefault, 0, 2)]);
     qrl.QR_Fog(QRL_FOG_END, GL_FOG_END);
-    qrl.QR_Fogv(QRL_FOG_COLOR, fogColor);
+    qrl.QR_Fogv(QRL_FOG_COLOR, glFogColor);
 }
 
 // The camera's field of view: rend-camera-fov when it is registered, else

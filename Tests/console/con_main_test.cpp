@@ -117,7 +117,7 @@ TEST_F(ConsoleStart, VariablesOfBuiltModulesAreTheirOwn)
 
 TEST_F(ConsoleStart, CommandsOfModulesStillToComeAreAbsent)
 {
-    for (const char *name : {"font", "panel", "net", "connect", "login", "chat", "fog", "uicolor"})
+    for (const char *name : {"font", "panel", "net", "connect", "login", "chat", "uicolor"})
         EXPECT_EQ(Con_GetCommand(name), nullptr) << name;
 }
 

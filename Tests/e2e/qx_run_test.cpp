@@ -194,7 +194,7 @@ TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
     // The stand-in library notes its loading and every call in the marker.
     std::string library = std::string(QX_QRL_STUB_DIR) + "/qrl_version14.so";
     TempDir work, user;
-    Wad_Write(work.File("tiny.wad"), "IWAD", {{"MAP01", ""}});
+    Wad_Write(work.File("tiny.wad"), "IWAD", Wad_RefreshLumps({{"MAP01", ""}}));
     static const struct {
         const char *mode;
         bool loaded;
