@@ -44,6 +44,7 @@ struct ExplorerEngine {
     decltype(&QX_SetVariable) setVariable;
     decltype(&R_DrawPlayerView) drawPlayerView;
     decltype(&Util_SaveScreenTGA) saveScreen;
+    decltype(&QX_GetQRLProcAddress) getQrlProc;
 };
 extern ExplorerEngine engine;
 
@@ -86,7 +87,8 @@ void Ex_BindDefaultKeys(void);
 // then the engine's horizontal and vertical movement.
 void Ex_PlayerTic(const ExplorerTicCmd &cmd);
 
-// Registers `explorer-view` and `explorer-screenshot` (at the early start).
+// Registers `explorer-view`, `explorer-screenshot` and `explorer-bench` (at
+// the early start).
 void Ex_RegisterViewCommands(void);
 // 1 while `explorer-view` holds the player in place.
 int32_t Ex_ViewHeld(void);

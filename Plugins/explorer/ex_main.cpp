@@ -57,6 +57,7 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(setVariable, QX_SetVariable),
     EX_FUNCTION(drawPlayerView, R_DrawPlayerView),
     EX_FUNCTION(saveScreen, Util_SaveScreenTGA),
+    EX_FUNCTION(getQrlProc, QX_GetQRLProcAddress),
 };
 
 static bool Ex_FindEngineFunctions(void)

@@ -1,11 +1,17 @@
 // The explorer's view: player 0's view drawn every frame, `explorer-view`
 // to hold the camera at a chosen place and direction (for tests and
-// benchmarks), and `explorer-screenshot` to save the frame as a TGA file.
+// benchmarks), `explorer-screenshot` to save the frame as a TGA file and
+// `explorer-bench` to time a number of frames.
 #include "ex_local.h"
 
+#include "qx_qrl.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #define EX_MAX_LOOK 110.0f
 
@@ -16,11 +22,65 @@ int32_t Ex_ViewHeld(void)
     return viewHeld;
 }
 
+// A timing of frames in progress.
+static struct {
+    int32_t frames;  // still to time; 0 when none is running
+    std::string label, then;
+    std::vector<double> frameMs, viewMs;
+    std::vector<int32_t> triangles;
+    std::chrono::steady_clock::time_point last;
+    bool started;
+    int32_t (*triangleCount)(int32_t name);  // the library's QR_GetInteger
+} bench;
+
+static double Ex_Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+static void Ex_ReportBench(void)
+{
+    double worst = *std::max_element(bench.frameMs.begin(), bench.frameMs.end());
+    int64_t triangles = 0;
+    for (int32_t count : bench.triangles)
+        triangles += count;
+    engine.message("explorer-bench: %s: %zu frames, frame median %.3f ms, worst %.3f ms, "
+                   "view median %.3f ms, %lld triangles per frame.\n",
+                   bench.label.c_str(), bench.frameMs.size(), Ex_Median(bench.frameMs), worst,
+                   Ex_Median(bench.viewMs), (long long)(triangles / (int64_t)bench.frameMs.size()));
+    if (!bench.then.empty())
+        engine.execute(bench.then.c_str(), 0);
+}
+
+// One frame's figures: the time since the last frame began and the view's
+// own time and triangles.
+static void Ex_TimeFrame(double viewMs, int32_t triangles)
+{
+    auto now = std::chrono::steady_clock::now();
+    if (bench.started) {
+        bench.frameMs.push_back(std::chrono::duration<double, std::milli>(now - bench.last).count());
+        bench.viewMs.push_back(viewMs);
+        bench.triangles.push_back(triangles);
+        if (--bench.frames == 0)
+            Ex_ReportBench();
+    }
+    bench.started = true;
+    bench.last = now;
+}
+
 void Ex_DrawView(void)
 {
     Player *player = engine.getPlayer(0);
-    if (player->mobj)
-        engine.drawPlayerView(player);
+    if (!player->mobj)
+        return;
+    auto start = std::chrono::steady_clock::now();
+    engine.drawPlayerView(player);
+    if (!bench.frames)
+        return;
+    double viewMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    Ex_TimeFrame(viewMs, bench.triangleCount ? bench.triangleCount(QRL_POLY_COUNT) : 0);
 }
 
 // A number of the command line; false when the word is not one.
@@ -92,10 +152,32 @@ static int32_t Ex_ScreenshotCommand(int32_t argc, char **argv)
     return 1;
 }
 
+// explorer-bench frames label [command]: times the next frames, prints
+// the figures, then runs the command.
+static int32_t Ex_BenchCommand(int32_t argc, char **argv)
+{
+    double frames = 0;
+    if ((argc != 3 && argc != 4) || !Ex_Number(argv[1], &frames) || frames < 1 || frames > 1e6) {
+        engine.message("Usage: %s (frames) (label) [command when done]\n", argv[0]);
+        return 0;
+    }
+    bench.frames = (int32_t)frames;
+    bench.label = argv[2];
+    bench.then = argc == 4 ? argv[3] : "";
+    bench.frameMs.clear();
+    bench.viewMs.clear();
+    bench.triangles.clear();
+    bench.started = false;
+    bench.triangleCount =
+        reinterpret_cast<int32_t (*)(int32_t)>(engine.getQrlProc("QR_GetInteger"));
+    return 1;
+}
+
 static const CCmd viewCommands[] = {
     {"explorer-view", Ex_ViewCommand,
      "Holds the view at x y, eye height z, angle and pitch in degrees; alone lets go."},
     {"explorer-screenshot", Ex_ScreenshotCommand, "Saves the frame as a 24-bit TGA file."},
+    {"explorer-bench", Ex_BenchCommand, "Times the next frames and prints their figures."},
 };
 
 void Ex_RegisterViewCommands(void)

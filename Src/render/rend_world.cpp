@@ -43,6 +43,7 @@ static int32_t firstSubsector;
 // Settings of other modules, read once a frame.
 static int32_t lightAmbient;
 static float lightWallAngle = 1;
+static int32_t textureUnits;
 
 static const CVar worldVariables[] = {
     {"rend-dev-freeze", 0, CVT_INT, &rendDevFreeze, 0, 1, "1=Stop updating rendering lists."},
@@ -198,8 +199,7 @@ static void Rend_ClearBlend(RenderPolygon *poly)
 static void Rend_SetBlend(RenderPolygon *poly, int32_t isTexture, int32_t number)
 {
     Rend_ClearBlend(poly);
-    if (!rendTexAnimSmooth || qrl.QR_GetInteger(QRL_MAX_TEXTURE_UNITS) < 2 ||
-        (isTexture && !number))
+    if (!rendTexAnimSmooth || textureUnits < 2 || (isTexture && !number))
         return;
     const TextureTranslation *translation = R_GetTranslation(isTexture, number);
     if (!translation || translation->current == translation->next ||
@@ -656,6 +656,7 @@ static void Rend_ReadSettings(void)
 {
     lightAmbient = Con_GetInteger("rend-light-ambient");
     lightWallAngle = Con_GetFloat("rend-light-wall-angle");
+    textureUnits = qrl.QR_GetInteger(QRL_MAX_TEXTURE_UNITS);
 }
 
 void Rend_DrawWorld(void)
@@ -664,7 +665,7 @@ void Rend_DrawWorld(void)
     // dynamic lights.
     qrl.QR_Clear(QRL_DEPTH_BUFFER_BIT);
     Rend_ModelViewMatrix(1);
-    if (!rendDevFreeze && sectorInfo) {
+    if (!rendDevFreeze && sectorInfo && subsectorInfo) {  // a map is set up
         Rend_ReadSettings();
         R_UpdatePlanes();
         RList_ClearLists();
