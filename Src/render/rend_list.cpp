@@ -471,6 +471,13 @@ static void RList_WriteFlat(const RenderList *list, const RenderPolygon *poly, u
     }
 }
 
+// A primitive with its indices, rounded up so that the next header is aligned.
+static size_t RList_PrimitiveBytes(int32_t indices)
+{
+    const size_t align = alignof(ListPrimitive);
+    return (sizeof(ListPrimitive) + sizeof(uint32_t) * indices + align - 1) / align * align;
+}
+
 void RList_AddPoly(const RenderPolygon *poly)
 {
     if (poly->flags & RPF_MASKED) {
@@ -485,8 +492,8 @@ void RList_AddPoly(const RenderPolygon *poly)
     int32_t flat = poly->type == RP_FLAT;
     int32_t maxIndices =
         flat ? poly->numVertices : 6 + poly->divisions[0].count + poly->divisions[1].count;
-    size_t bytes = sizeof(ListPrimitive) + sizeof(uint32_t) * maxIndices;
-    ListPrimitive *primitive = (ListPrimitive *)RList_AllocateData(list, bytes);
+    ListPrimitive *primitive =
+        (ListPrimitive *)RList_AllocateData(list, RList_PrimitiveBytes(maxIndices));
     std::memset(primitive, 0, sizeof(*primitive));
     uint32_t *indices = (uint32_t *)(primitive + 1);
     int32_t numIndices = poly->numVertices;
@@ -502,7 +509,7 @@ void RList_AddPoly(const RenderPolygon *poly)
     primitive->numIndices = (uint16_t)numIndices;
     primitive->firstFanCount = (uint16_t)first;
     primitive->light = lit ? poly->lights : nullptr;
-    size_t used = sizeof(ListPrimitive) + sizeof(uint32_t) * numIndices;
+    size_t used = RList_PrimitiveBytes(numIndices);
     primitive->next = (uint32_t)used;
     list->last = (int32_t)list->cursor;
     list->cursor += used;
