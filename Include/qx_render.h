@@ -15,7 +15,7 @@
     X(90, R_PrecacheLevel) \
     X(91, R_DrawPlayerView) \
     X(92, R_SetViewWindow) \
-    P(93, R_SetViewBorderPatches) \
+    X(93, R_SetViewBorderPatches) \
     P(94, R_DescribeSpriteFrame) \
     X(95, R_FlatNumForName) \
     X(96, R_CheckTextureNumForName) \
@@ -33,8 +33,8 @@
     X(108, GL_ChangeVideoMode) \
     X(109, GL_GrabScreen) \
     X(112, GL_TextureFilter) \
-    P(113, GL_SetColor) \
-    P(114, GL_SetColorRGBA) \
+    X(113, GL_SetColor) \
+    X(114, GL_SetColorRGBA) \
     X(115, GL_SetNoTexture) \
     P(116, GL_SetSprite) \
     X(117, GL_SetFlat) \
@@ -47,12 +47,12 @@
     P(124, GL_DrawPatchAlpha66) \
     P(125, GL_DrawShadowedPatch) \
     P(126, GL_DrawRawScreen) \
-    P(127, GL_DrawLine) \
-    P(128, GL_DrawRect) \
-    P(129, GL_DrawRectTiled) \
-    P(130, GL_DrawCutRectTiled) \
+    X(127, GL_DrawLine) \
+    X(128, GL_DrawRect) \
+    X(129, GL_DrawRectTiled) \
+    X(130, GL_DrawCutRectTiled) \
     P(131, GL_DrawPSprite) \
-    P(132, GL_SetFilter) \
+    X(132, GL_SetFilter) \
     P(196, GL_SetPatch) \
     X(197, PCX_GetSize) \
     X(198, PCX_AllocLoad) \
@@ -68,7 +68,7 @@
     X(234, R_SetGameDataPath) \
     P(235, GL_DrawRawScreenScaled) \
     P(237, R_DescribePatch) \
-    P(238, GL_SetColorAndAlpha) \
+    X(238, GL_SetColorAndAlpha) \
     P(240, R_PrecacheStateModels) \
     X(241, R_CreateAnimGroup) \
     X(242, R_AddToAnimGroup) \
@@ -177,5 +177,38 @@ QX_API int32_t saveTGA16_rgb888(const char *fileName, int32_t width, int32_t hei
 QX_API uint32_t GL_LoadGraphics(const char *name, int32_t kind);
 // 1 when the 18-byte TGA header was read; the sizes are then set.
 QX_API int32_t TGA_GetSize(const char *fileName, int32_t *width, int32_t *height);
+
+// The nine graphics of the view border (background flat, top, right, bottom and left edge, top
+// left, top right, bottom right and bottom left corner), 8 characters each; a null name is
+// reported and stays unset ("-"), and an unset background is not drawn. The top edge's height
+// becomes the border width.
+QX_API void R_SetViewBorderPatches(const char *const *names);
+
+// The 2D drawing on the virtual 320 x 200 screen (y grows downwards).
+// The colour of the palette index through the texture gamma, with the alpha held to 0..1;
+// index -1 is transparent black; any other index outside 0-255 is refused with a message.
+QX_API void GL_SetColorAndAlpha(int32_t index, float alpha);
+// GL_SetColorAndAlpha(index, 1).
+QX_API void GL_SetColor(int32_t index);
+QX_API void GL_SetColorRGBA(float r, float g, float b, float a);
+// One quad in the colour with the bound texture mapped once; texturing stays as it is.
+QX_API void GL_DrawRect(float x, float y, float width, float height, float r, float g, float b,
+                        float a);
+// One quad with the bound texture repeated every tile (its wrapping set to repeat); nothing
+// for a tile size of 0 or less.
+QX_API void GL_DrawRectTiled(int32_t x, int32_t y, int32_t width, int32_t height,
+                             int32_t tileWidth, int32_t tileHeight);
+// The rectangle with the bound texture repeated every texture size from the offset at (x, y),
+// except the cut rectangle (held inside it); nothing for a texture size of 0 or less.
+QX_API void GL_DrawCutRectTiled(int32_t x, int32_t y, int32_t width, int32_t height,
+                                int32_t texWidth, int32_t texHeight, int32_t texOffsetX,
+                                int32_t texOffsetY, int32_t cutX, int32_t cutY, int32_t cutWidth,
+                                int32_t cutHeight);
+// A line in the colour.
+QX_API void GL_DrawLine(float x1, float y1, float x2, float y2, float r, float g, float b,
+                        float a);
+// The fullscreen filter drawn over every frame after the game's drawer: packed RGBA with red in
+// the low byte and alpha in the high byte; 0 for none.
+QX_API void GL_SetFilter(int32_t rgba);
 
 #endif

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <ctime>
 
-static uint32_t PlatHostMilliseconds(void)
+static uint32_t Plat_HostMilliseconds(void)
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -14,7 +14,7 @@ static uint32_t PlatHostMilliseconds(void)
     return (uint32_t)ms;  // keeps the low 32 bits: callers subtract unsigned
 }
 
-static void PlatHostSleep(uint32_t milliseconds)
+static void Plat_HostSleep(uint32_t milliseconds)
 {
     timespec left;
     left.tv_sec = milliseconds / 1000u;
@@ -24,7 +24,7 @@ static void PlatHostSleep(uint32_t milliseconds)
     }
 }
 
-static const PlatClock platHostClock = {PlatHostMilliseconds, PlatHostSleep};
+static const PlatClock platHostClock = {Plat_HostMilliseconds, Plat_HostSleep};
 static std::atomic<const PlatClock *> platClock{&platHostClock};
 
 uint32_t Plat_Milliseconds(void)

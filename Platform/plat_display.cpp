@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-static int PlatFullscreenMode(SDL_Window *window, int32_t width, int32_t height)
+static int Plat_FullscreenMode(SDL_Window *window, int32_t width, int32_t height)
 {
     SDL_DisplayMode wanted = {}, found;
     wanted.w = width;
@@ -18,7 +18,7 @@ static int PlatFullscreenMode(SDL_Window *window, int32_t width, int32_t height)
            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
-static int PlatWindowed(SDL_Window *window, int32_t width, int32_t height)
+static int Plat_Windowed(SDL_Window *window, int32_t width, int32_t height)
 {
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)
         SDL_SetWindowFullscreen(window, 0);
@@ -37,7 +37,8 @@ int Plat_SetDisplayMode(SDL_Window *window, int32_t width, int32_t height, int f
     int oldWidth = 0, oldHeight = 0;
     SDL_GetWindowSize(window, &oldWidth, &oldHeight);
     Uint32 oldFlags = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
-    if (fullscreen ? PlatFullscreenMode(window, width, height) : PlatWindowed(window, width, height))
+    if (fullscreen ? Plat_FullscreenMode(window, width, height)
+                   : Plat_Windowed(window, width, height))
         return 1;
     SDL_SetWindowFullscreen(window, oldFlags);
     SDL_SetWindowSize(window, oldWidth, oldHeight);

@@ -16,7 +16,7 @@ static const Uint32 platBoxFlags[] = {
     SDL_MESSAGEBOX_ERROR,        // PLAT_BOX_ERROR
 };
 
-static int PlatIsSet(const char *value)
+static int Plat_IsSet(const char *value)
 {
     return value && value[0];
 }
@@ -26,9 +26,9 @@ int Plat_HostHasUserFor(const char *display, const char *waylandDisplay, const c
 {
     if (!interactive)
         return 0;
-    if (!PlatIsSet(display) && !PlatIsSet(waylandDisplay))
+    if (!Plat_IsSet(display) && !Plat_IsSet(waylandDisplay))
         return 0;
-    if (PlatIsSet(videoDriver) &&
+    if (Plat_IsSet(videoDriver) &&
         (!SDL_strcasecmp(videoDriver, "dummy") || !SDL_strcasecmp(videoDriver, "offscreen")))
         return 0;
     return 1;
@@ -57,7 +57,7 @@ int Plat_HostHasUser(void)
 }
 
 // Caption and text as one block on standard error.
-static void PlatPrintBox(const char *caption, const char *text)
+static void Plat_PrintBox(const char *caption, const char *text)
 {
     size_t length = std::strlen(text);
     const char *end = length && text[length - 1] == '\n' ? "" : "\n";
@@ -68,11 +68,11 @@ void Plat_MessageBox(SDL_Window *owner, const char *caption, const char *text, P
 {
     if (Plat_HostHasUser() && SDL_ShowSimpleMessageBox(platBoxFlags[icon], caption, text, owner) == 0)
         return;
-    PlatPrintBox(caption, text);
+    Plat_PrintBox(caption, text);
 }
 
 // Shows the question; -1 when no box could be shown or it was closed unanswered.
-static int PlatAskInBox(SDL_Window *owner, const char *caption, const char *text)
+static int Plat_AskInBox(SDL_Window *owner, const char *caption, const char *text)
 {
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
@@ -93,10 +93,10 @@ static int PlatAskInBox(SDL_Window *owner, const char *caption, const char *text
 
 int Plat_AskYesNo(SDL_Window *owner, const char *caption, const char *text, int defaultAnswer)
 {
-    int answer = Plat_HostHasUser() ? PlatAskInBox(owner, caption, text) : -1;
+    int answer = Plat_HostHasUser() ? Plat_AskInBox(owner, caption, text) : -1;
     if (answer == 0 || answer == 1)
         return answer;
-    PlatPrintBox(caption, text);
+    Plat_PrintBox(caption, text);
     PlatPrintError("Nobody can answer here: taken as %s.\n", defaultAnswer ? "Yes" : "No");
     return defaultAnswer ? 1 : 0;
 }

@@ -91,7 +91,7 @@ uint8_t Plat_ScancodeToSet1(int32_t sdlScancode)
 }
 
 // Typed text comes from the key map, so SDL's text events are never queued.
-static uint32_t PlatOpen(void)
+static uint32_t Plat_Open(void)
 {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return PLAT_INPUT_FAILED;
@@ -101,7 +101,7 @@ static uint32_t PlatOpen(void)
     return PLAT_INPUT_OK;
 }
 
-static void PlatCloseJoystick(void)
+static void Plat_CloseJoystick(void)
 {
     if (platJoystick)
         SDL_JoystickClose(platJoystick);
@@ -110,7 +110,7 @@ static void PlatCloseJoystick(void)
 
 // The joystick service starts with the first question about joysticks. The
 // joystick is polled, so SDL queues no events for it.
-static int PlatJoystickService(void)
+static int Plat_JoystickService(void)
 {
     if (platJoystickService)
         return 1;
@@ -120,7 +120,7 @@ static int PlatJoystickService(void)
     return platJoystickService;
 }
 
-static void PlatCloseMouse(void)
+static void Plat_CloseMouse(void)
 {
     if (platMouseOpen && SDL_WasInit(SDL_INIT_VIDEO))
         SDL_SetRelativeMouseMode(SDL_FALSE);
@@ -128,10 +128,10 @@ static void PlatCloseMouse(void)
     platMouseHeld = 0;
 }
 
-static void PlatClose(void)
+static void Plat_Close(void)
 {
-    PlatCloseMouse();
-    PlatCloseJoystick();
+    Plat_CloseMouse();
+    Plat_CloseJoystick();
     if (platJoystickService)
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     platJoystickService = 0;
@@ -140,7 +140,7 @@ static void PlatClose(void)
 }
 
 // The mouse comes with the video: without it no motion is ever reported.
-static uint32_t PlatOpenMouse(void)
+static uint32_t Plat_OpenMouse(void)
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return PLAT_INPUT_NOT_FOUND;
@@ -150,26 +150,26 @@ static uint32_t PlatOpenMouse(void)
     return PLAT_INPUT_OK;
 }
 
-static uint32_t PlatCaptureMouse(void)
+static uint32_t Plat_CaptureMouse(void)
 {
     return SDL_SetRelativeMouseMode(SDL_TRUE) == 0 ? PLAT_INPUT_OK : PLAT_INPUT_UNSUPPORTED;
 }
 
-static int32_t PlatJoystickCount(void)
+static int32_t Plat_JoystickCount(void)
 {
-    return PlatJoystickService() ? std::max(0, SDL_NumJoysticks()) : 0;
+    return Plat_JoystickService() ? std::max(0, SDL_NumJoysticks()) : 0;
 }
 
-static const char *PlatJoystickName(int32_t index)
+static const char *Plat_JoystickName(int32_t index)
 {
-    const char *name = PlatJoystickService() ? SDL_JoystickNameForIndex(index) : nullptr;
+    const char *name = Plat_JoystickService() ? SDL_JoystickNameForIndex(index) : nullptr;
     return name ? name : "";
 }
 
-static uint32_t PlatOpenJoystick(int32_t index)
+static uint32_t Plat_OpenJoystick(int32_t index)
 {
-    PlatCloseJoystick();
-    if (!PlatJoystickService())
+    Plat_CloseJoystick();
+    if (!Plat_JoystickService())
         return PLAT_INPUT_FAILED;
     platJoystick = SDL_JoystickOpen(index);
     if (!platJoystick)
@@ -179,14 +179,14 @@ static uint32_t PlatOpenJoystick(int32_t index)
 }
 
 // A joystick unplugged and plugged in again is opened anew.
-static uint32_t PlatAcquire(PlatInputDevice device)
+static uint32_t Plat_Acquire(PlatInputDevice device)
 {
     if (device != PLAT_JOYSTICK || !platJoystick || SDL_JoystickGetAttached(platJoystick))
         return PLAT_INPUT_OK;
-    return PlatOpenJoystick(platJoystickIndex);
+    return Plat_OpenJoystick(platJoystickIndex);
 }
 
-static uint32_t PlatReadKeys(KeyEvent *buffer, int32_t max, int32_t *count)
+static uint32_t Plat_ReadKeys(KeyEvent *buffer, int32_t max, int32_t *count)
 {
     *count = 0;
     SDL_PumpEvents();
@@ -207,12 +207,12 @@ static uint32_t PlatReadKeys(KeyEvent *buffer, int32_t max, int32_t *count)
     return PLAT_INPUT_OK;
 }
 
-static int32_t PlatMouseButtonBit(uint8_t button)
+static int32_t Plat_MouseButtonBit(uint8_t button)
 {
     return button < SDL_arraysize(platMouseButtonBits) ? platMouseButtonBits[button] : 0;
 }
 
-static void PlatAddMouseEvent(const SDL_Event &event, MouseState *state)
+static void Plat_AddMouseEvent(const SDL_Event &event, MouseState *state)
 {
     switch (event.type) {
     case SDL_MOUSEMOTION:
@@ -227,15 +227,15 @@ static void PlatAddMouseEvent(const SDL_Event &event, MouseState *state)
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-        platMouseHeld |= PlatMouseButtonBit(event.button.button);
+        platMouseHeld |= Plat_MouseButtonBit(event.button.button);
         break;
     case SDL_MOUSEBUTTONUP:
-        platMouseHeld &= ~PlatMouseButtonBit(event.button.button);
+        platMouseHeld &= ~Plat_MouseButtonBit(event.button.button);
         break;
     }
 }
 
-static uint32_t PlatReadMouse(MouseState *state)
+static uint32_t Plat_ReadMouse(MouseState *state)
 {
     *state = MouseState{};
     if (!platMouseOpen)
@@ -246,20 +246,20 @@ static uint32_t PlatReadMouse(MouseState *state)
     while ((got = SDL_PeepEvents(events, PLAT_PEEK_BATCH, SDL_GETEVENT, SDL_MOUSEMOTION,
                                  SDL_MOUSEWHEEL)) > 0) {
         for (int i = 0; i < got; i++)
-            PlatAddMouseEvent(events[i], state);
+            Plat_AddMouseEvent(events[i], state);
     }
     state->buttons = platMouseHeld;
     return got < 0 ? PLAT_INPUT_FAILED : PLAT_INPUT_OK;
 }
 
 // -32768..32767 to -JOY_AXIS_MAX..JOY_AXIS_MAX.
-static int32_t PlatScaleAxis(Sint16 value)
+static int32_t Plat_ScaleAxis(Sint16 value)
 {
     int32_t scaled = (int32_t)((int64_t)value * JOY_AXIS_MAX / SDL_JOYSTICK_AXIS_MAX);
     return std::clamp(scaled, -JOY_AXIS_MAX, JOY_AXIS_MAX);
 }
 
-static uint32_t PlatReadJoystick(JoyState *state)
+static uint32_t Plat_ReadJoystick(JoyState *state)
 {
     *state = JoyState{};
     state->pov = JOY_POV_CENTRED;
@@ -270,7 +270,7 @@ static uint32_t PlatReadJoystick(JoyState *state)
         return PLAT_INPUT_FAILED;
     int axes = std::min(SDL_JoystickNumAxes(platJoystick), (int)JOY_AXIS_COUNT);
     for (int i = 0; i < axes; i++)
-        state->axes[i] = PlatScaleAxis(SDL_JoystickGetAxis(platJoystick, i));
+        state->axes[i] = Plat_ScaleAxis(SDL_JoystickGetAxis(platJoystick, i));
     int buttons = std::min(SDL_JoystickNumButtons(platJoystick), JOY_BUTTON_COUNT);
     for (int i = 0; i < buttons; i++)
         state->buttons[i] = SDL_JoystickGetButton(platJoystick, i) ? 1 : 0;
@@ -280,9 +280,9 @@ static uint32_t PlatReadJoystick(JoyState *state)
 }
 
 static const PlatInput platSdlInput = {
-    PlatOpen,          PlatClose,        PlatOpenMouse,     PlatCaptureMouse, PlatCloseMouse,
-    PlatJoystickCount, PlatJoystickName, PlatOpenJoystick,  PlatAcquire,      PlatReadKeys,
-    PlatReadMouse,     PlatReadJoystick,
+    Plat_Open,          Plat_Close,        Plat_OpenMouse,     Plat_CaptureMouse, Plat_CloseMouse,
+    Plat_JoystickCount, Plat_JoystickName, Plat_OpenJoystick,  Plat_Acquire,      Plat_ReadKeys,
+    Plat_ReadMouse,     Plat_ReadJoystick,
 };
 
 static const PlatInput *platInput = &platSdlInput;

@@ -56,7 +56,7 @@ static const TermControl termControls[] = {
 
 // --- Decoding -----------------------------------------------------------------
 
-static void PlatDecodeByte(uint8_t byte, PlatTermKey *key)
+static void Plat_DecodeByte(uint8_t byte, PlatTermKey *key)
 {
     for (const TermControl &control : termControls) {
         if (control.byte == byte) {
@@ -72,7 +72,7 @@ static void PlatDecodeByte(uint8_t byte, PlatTermKey *key)
     }
 }
 
-static int32_t PlatSequenceKey(const uint8_t *text, int32_t length)
+static int32_t Plat_SequenceKey(const uint8_t *text, int32_t length)
 {
     for (const TermSequence &sequence : termSequences) {
         if ((int32_t)std::strlen(sequence.text) == length &&
@@ -84,7 +84,7 @@ static int32_t PlatSequenceKey(const uint8_t *text, int32_t length)
 
 // ESC '[' parameters final, or ESC 'O' final. 0 while the final byte has
 // not arrived.
-static int32_t PlatDecodeSequence(const uint8_t *bytes, int32_t count, PlatTermKey *key)
+static int32_t Plat_DecodeSequence(const uint8_t *bytes, int32_t count, PlatTermKey *key)
 {
     int32_t end = 2;
     if (bytes[1] == '[') {
@@ -92,7 +92,7 @@ static int32_t PlatDecodeSequence(const uint8_t *bytes, int32_t count, PlatTermK
             end++;
     }
     if (end < count && bytes[end] >= 0x40 && bytes[end] <= 0x7E) {
-        key->key = PlatSequenceKey(bytes + 1, end);
+        key->key = Plat_SequenceKey(bytes + 1, end);
         return end + 1;
     }
     if (end == TERM_SEQUENCE_MAX)
@@ -104,12 +104,12 @@ static int32_t PlatDecodeSequence(const uint8_t *bytes, int32_t count, PlatTermK
 
 // A lone escape at the end is the Escape key; escape and a character is
 // that character with Alt.
-static int32_t PlatDecodeEscape(const uint8_t *bytes, int32_t count, PlatTermKey *key)
+static int32_t Plat_DecodeEscape(const uint8_t *bytes, int32_t count, PlatTermKey *key)
 {
     if (count >= 2 && (bytes[1] == '[' || bytes[1] == 'O'))
-        return PlatDecodeSequence(bytes, count, key);
+        return Plat_DecodeSequence(bytes, count, key);
     if (count >= 2 && bytes[1] >= 0x20 && bytes[1] < 0x7F) {
-        PlatDecodeByte(bytes[1], key);
+        Plat_DecodeByte(bytes[1], key);
         key->modifiers |= TERM_ALT;
         return 2;
     }
@@ -124,8 +124,8 @@ int32_t Plat_TermDecode(PlatTermInput *input, PlatTermKey *keys, int32_t max)
     while (taken < max && input->count > 0) {
         PlatTermKey key = {0, 0};
         int32_t used = input->bytes[0] == TERM_ESCAPE
-                           ? PlatDecodeEscape(input->bytes, input->count, &key)
-                           : (PlatDecodeByte(input->bytes[0], &key), 1);
+                           ? Plat_DecodeEscape(input->bytes, input->count, &key)
+                           : (Plat_DecodeByte(input->bytes[0], &key), 1);
         if (!used)
             break;
         input->count -= used;
@@ -139,7 +139,7 @@ int32_t Plat_TermDecode(PlatTermInput *input, PlatTermKey *keys, int32_t max)
 
 static struct termios termSaved;
 static volatile sig_atomic_t termRaw;  // the terminal is in raw mode
-static char termRestoreText[64];       // what PlatTermClose writes, made at opening
+static char termRestoreText[64];       // what Plat_TermClose writes, made at opening
 static size_t termRestoreLength;
 static int termInputOpen;   // reading has not failed
 static int32_t termColumns = TERM_DEFAULT_COLUMNS;
@@ -147,7 +147,7 @@ static int32_t termRows = TERM_DEFAULT_ROWS;
 static PlatTermInput termInput;
 
 // Errors are ignored: a terminal that has gone away takes nothing.
-static void PlatTermSend(const std::string &text)
+static void Plat_TermSend(const std::string &text)
 {
     size_t sent = 0;
     while (sent < text.size()) {
@@ -160,7 +160,7 @@ static void PlatTermSend(const std::string &text)
     }
 }
 
-static std::string PlatTermFormat(const char *format, ...)
+static std::string Plat_TermFormat(const char *format, ...)
 {
     char text[64];
     va_list args;
@@ -171,7 +171,7 @@ static std::string PlatTermFormat(const char *format, ...)
 }
 
 // Printed text never reaches the terminal as control codes.
-static std::string PlatTermClean(const char *text, int32_t length)
+static std::string Plat_TermClean(const char *text, int32_t length)
 {
     std::string clean(text, (size_t)length);
     for (char &c : clean) {
@@ -183,15 +183,15 @@ static std::string PlatTermClean(const char *text, int32_t length)
     return clean;
 }
 
-static std::string PlatTermColour(uint8_t attribute)
+static std::string Plat_TermColour(uint8_t attribute)
 {
     int colour = (attribute & TERM_RED ? 1 : 0) | (attribute & TERM_GREEN ? 2 : 0) |
                  (attribute & TERM_BLUE ? 4 : 0);
     int base = attribute & TERM_INTENSITY ? 90 : 30;
-    return PlatTermFormat("\x1b[0;%d;40m", base + colour);
+    return Plat_TermFormat("\x1b[0;%d;40m", base + colour);
 }
 
-static void PlatTermReadSize(void)
+static void Plat_TermReadSize(void)
 {
     struct winsize size = {};
     int known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row >= 2;
@@ -199,18 +199,18 @@ static void PlatTermReadSize(void)
     termRows = known ? size.ws_row : TERM_DEFAULT_ROWS;
 }
 
-static void PlatTermClose(void)
+static void Plat_TermClose(void)
 {
     if (!termRaw)
         return;
-    PlatTermSend(std::string(termRestoreText, termRestoreLength));
+    Plat_TermSend(std::string(termRestoreText, termRestoreLength));
     tcsetattr(STDIN_FILENO, TCSANOW, &termSaved);
     termRaw = 0;
 }
 
 // Colours and scrolling back to normal, the cursor below the command row,
 // the user's title back.
-static void PlatTermMakeRestoreText(void)
+static void Plat_TermMakeRestoreText(void)
 {
     int length = std::snprintf(termRestoreText, sizeof(termRestoreText),
                                "\x1b[r\x1b[0m\x1b[%d;1H\r\n\x1b[23;0t", termRows);
@@ -229,7 +229,7 @@ void Plat_TermRestoreOnCrash(void)
 }
 
 // Keys arrive one by one, never waited for; interrupt keys still signal.
-static int PlatTermMakeRaw(void)
+static int Plat_TermMakeRaw(void)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return 0;
@@ -243,64 +243,64 @@ static int PlatTermMakeRaw(void)
     return tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
 }
 
-static int32_t PlatTermOpen(int32_t *columns, int32_t *rows)
+static int32_t Plat_TermOpen(int32_t *columns, int32_t *rows)
 {
     static int exitHandlerSet;
     if (!termRaw) {
-        if (!PlatTermMakeRaw())
+        if (!Plat_TermMakeRaw())
             return 0;
         termRaw = 1;
         termInputOpen = 1;
         termInput.count = 0;
         if (!exitHandlerSet)
-            exitHandlerSet = std::atexit(PlatTermClose) == 0;
-        PlatTermReadSize();
-        PlatTermMakeRestoreText();
-        PlatTermSend("\x1b[22;0t" + PlatTermColour(TERM_LIGHT_GREY) + "\x1b[2J");
+            exitHandlerSet = std::atexit(Plat_TermClose) == 0;
+        Plat_TermReadSize();
+        Plat_TermMakeRestoreText();
+        Plat_TermSend("\x1b[22;0t" + Plat_TermColour(TERM_LIGHT_GREY) + "\x1b[2J");
     }
     *columns = termColumns;
     *rows = termRows;
     return 1;
 }
 
-static void PlatTermSetTitle(const char *title)
+static void Plat_TermSetTitle(const char *title)
 {
     if (termRaw)
-        PlatTermSend("\x1b]0;" + PlatTermClean(title, (int32_t)std::strlen(title)) + "\x07");
+        Plat_TermSend("\x1b]0;" + Plat_TermClean(title, (int32_t)std::strlen(title)) + "\x07");
 }
 
-static std::string PlatTermPlace(int32_t row, int32_t column)
+static std::string Plat_TermPlace(int32_t row, int32_t column)
 {
-    return PlatTermFormat("\x1b[%d;%dH", row + 1, column + 1);
+    return Plat_TermFormat("\x1b[%d;%dH", row + 1, column + 1);
 }
 
 // The cursor stays where the command row left it.
-static void PlatTermPut(int32_t row, int32_t column, const char *text, int32_t length,
+static void Plat_TermPut(int32_t row, int32_t column, const char *text, int32_t length,
                         uint8_t attribute)
 {
     if (!termRaw || row < 0 || row >= termRows || column < 0 || column >= termColumns)
         return;
     length = std::clamp(length, 0, termColumns - column);
-    PlatTermSend("\x1b" "7" + PlatTermPlace(row, column) + PlatTermColour(attribute) +
-                 PlatTermClean(text, length) + "\x1b" "8");
+    Plat_TermSend("\x1b" "7" + Plat_TermPlace(row, column) + Plat_TermColour(attribute) +
+                 Plat_TermClean(text, length) + "\x1b" "8");
 }
 
-static void PlatTermScroll(int32_t lastRow)
+static void Plat_TermScroll(int32_t lastRow)
 {
     if (!termRaw || lastRow < 1 || lastRow >= termRows)
         return;
-    PlatTermSend("\x1b" "7" + PlatTermFormat("\x1b[1;%dr", lastRow + 1) +
-                 PlatTermColour(TERM_LIGHT_GREY) + "\x1b[S\x1b[r\x1b" "8");
+    Plat_TermSend("\x1b" "7" + Plat_TermFormat("\x1b[1;%dr", lastRow + 1) +
+                 Plat_TermColour(TERM_LIGHT_GREY) + "\x1b[S\x1b[r\x1b" "8");
 }
 
-static void PlatTermMoveCursor(int32_t row, int32_t column)
+static void Plat_TermMoveCursor(int32_t row, int32_t column)
 {
     if (termRaw)
-        PlatTermSend(PlatTermPlace(row, column));
+        Plat_TermSend(Plat_TermPlace(row, column));
 }
 
 // What the terminal has, as far as the input holds it.
-static void PlatTermFill(void)
+static void Plat_TermFill(void)
 {
     int32_t room = TERM_INPUT_SIZE - termInput.count;
     if (!termInputOpen || room <= 0)
@@ -312,23 +312,23 @@ static void PlatTermFill(void)
         termInputOpen = 0;  // gone: no more input, and no error either
 }
 
-static int32_t PlatTermReadKeys(PlatTermKey *keys, int32_t max)
+static int32_t Plat_TermReadKeys(PlatTermKey *keys, int32_t max)
 {
     if (!termRaw)
         return 0;
-    PlatTermFill();
+    Plat_TermFill();
     return Plat_TermDecode(&termInput, keys, max);
 }
 
-static void PlatTermWritePlain(const char *text)
+static void Plat_TermWritePlain(const char *text)
 {
     std::fputs(text, stdout);
     std::fflush(stdout);
 }
 
 static const PlatTerminal platProcessTerminal = {
-    PlatTermOpen, PlatTermClose,      PlatTermSetTitle, PlatTermPut,
-    PlatTermScroll, PlatTermMoveCursor, PlatTermReadKeys, PlatTermWritePlain,
+    Plat_TermOpen, Plat_TermClose,      Plat_TermSetTitle, Plat_TermPut,
+    Plat_TermScroll, Plat_TermMoveCursor, Plat_TermReadKeys, Plat_TermWritePlain,
 };
 
 static const PlatTerminal *platTerminal = &platProcessTerminal;

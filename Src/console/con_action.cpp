@@ -13,7 +13,7 @@ ActionCommand *Con_SetActionTable(ActionCommand *table)
     return table;
 }
 
-static ActionCommand *ConFindAction(const char *name)
+static ActionCommand *Con_FindAction(const char *name)
 {
     char key[ACTION_NAME_LENGTH] = {};  // the first characters, NUL-padded
     for (int i = 0; i < ACTION_NAME_LENGTH && name[i]; i++)
@@ -29,7 +29,7 @@ int32_t Con_ActionCommand(const char *word, int32_t prefixed)
 {
     if (!word || (prefixed && !word[0]))
         return 0;
-    ActionCommand *action = ConFindAction(prefixed ? word + 1 : word);
+    ActionCommand *action = Con_FindAction(prefixed ? word + 1 : word);
     if (!action)
         return 0;
     action->on = prefixed ? word[0] == '+' : !action->on;

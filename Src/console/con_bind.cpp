@@ -83,7 +83,7 @@ int32_t B_ClassIsActive(int32_t bindClass)
 }
 
 // The class of a name, case-insensitively; -1 when none.
-static int32_t BClassForName(const char *name)
+static int32_t B_ClassForName(const char *name)
 {
     for (int32_t i = 0; i < BDC_COUNT; i++) {
         if (!strcasecmp(name, bindClasses[i].name))
@@ -93,7 +93,7 @@ static int32_t BClassForName(const char *name)
 }
 
 // A whole decimal number from minimum to maximum; 0 for anything else.
-static int BParseNumber(const char *text, int32_t minimum, int32_t maximum, int32_t *value)
+static int B_ParseNumber(const char *text, int32_t minimum, int32_t maximum, int32_t *value)
 {
     if (!text[0] || std::strlen(text) > 3 || std::strspn(text, "0123456789") != std::strlen(text))
         return 0;
@@ -102,17 +102,17 @@ static int BParseNumber(const char *text, int32_t minimum, int32_t maximum, int3
 }
 
 // A class's name, or its id after "bdc" (bind) or alone (delbind); -1 when none.
-static int32_t BClassForText(const char *text, const char *idPrefix)
+static int32_t B_ClassForText(const char *text, const char *idPrefix)
 {
-    int32_t bindClass = BClassForName(text);
+    int32_t bindClass = B_ClassForName(text);
     size_t prefix = std::strlen(idPrefix);
     if (bindClass < 0 && !strncasecmp(text, idPrefix, prefix) &&
-        !BParseNumber(text + prefix, 0, BDC_COUNT - 1, &bindClass))
+        !B_ParseNumber(text + prefix, 0, BDC_COUNT - 1, &bindClass))
         bindClass = -1;
     return bindClass;
 }
 
-static void BPrintClassNames(void)
+static void B_PrintClassNames(void)
 {
     Con_Printf("Binding Classes:\n");
     for (const BindClassInfo &info : bindClasses)
@@ -142,7 +142,7 @@ const char *B_ShortNameForKey(int32_t key)
 // The key of a key's text: a table name, "#" and the key number (keys that
 // have neither a name nor a printable character), or the first character.
 // -1 for an empty text or a number out of range.
-static int32_t BKeyForText(const char *text)
+static int32_t B_KeyForText(const char *text)
 {
     if (!text[0])
         return -1;
@@ -150,7 +150,7 @@ static int32_t BKeyForText(const char *text)
     if (key >= 0)
         return key;
     if (text[0] == '#' && text[1])
-        return BParseNumber(text + 1, 0, KEY_CODE_COUNT - 1, &key) ? key : -1;
+        return B_ParseNumber(text + 1, 0, KEY_CODE_COUNT - 1, &key) ? key : -1;
     return (unsigned char)text[0];
 }
 
@@ -158,13 +158,13 @@ int32_t B_KeyForName(const char *name)
 {
     if (!name)
         return 0;
-    int32_t key = BKeyForText(name);
+    int32_t key = B_KeyForText(name);
     return key >= 0 ? key : (unsigned char)name[0];
 }
 
 // --- Text forms -------------------------------------------------------------
 
-static int BHatForName(const char *name)
+static int B_HatForName(const char *name)
 {
     for (int i = 0; i < BIND_HAT_DIRECTIONS; i++) {
         if (!strcasecmp(name, hatNames[i]))
@@ -174,13 +174,13 @@ static int BHatForName(const char *name)
 }
 
 // The bit of a button number counted from 1; 0 when out of range.
-static int32_t BButtonBit(const char *number, int32_t count)
+static int32_t B_ButtonBit(const char *number, int32_t count)
 {
     int32_t button;
-    return BParseNumber(number, 1, count, &button) ? (int32_t)(1u << (button - 1)) : 0;
+    return B_ParseNumber(number, 1, count, &button) ? (int32_t)(1u << (button - 1)) : 0;
 }
 
-static int32_t BWheelBit(const char *direction)
+static int32_t B_WheelBit(const char *direction)
 {
     if (!strcasecmp(direction, "up"))
         return MOUSE_WHEEL_UP;
@@ -188,7 +188,7 @@ static int32_t BWheelBit(const char *direction)
 }
 
 // A button event; 0 when no button was named.
-static int BButtonEvent(InputEvent *event, int32_t type, int32_t mask)
+static int B_ButtonEvent(InputEvent *event, int32_t type, int32_t mask)
 {
     event->type = type;
     event->data[0] = mask;
@@ -196,25 +196,25 @@ static int BButtonEvent(InputEvent *event, int32_t type, int32_t mask)
 }
 
 // The event of the text after its prefix; 0 when it names none.
-static int BBuildEvent(char prefix, const char *rest, InputEvent *event)
+static int B_BuildEvent(char prefix, const char *rest, InputEvent *event)
 {
     int press = prefix == '+';
     int32_t mouse = press ? EV_MOUSE_BUTTON_DOWN : EV_MOUSE_BUTTON_UP;
     if (!strncasecmp(rest, "mb", 2))
-        return BButtonEvent(event, mouse, BButtonBit(rest + 2, MOUSE_BUTTON_COUNT));
+        return B_ButtonEvent(event, mouse, B_ButtonBit(rest + 2, MOUSE_BUTTON_COUNT));
     if (!strncasecmp(rest, "mw", 2))
-        return BButtonEvent(event, mouse, BWheelBit(rest + 2));
+        return B_ButtonEvent(event, mouse, B_WheelBit(rest + 2));
     if (!strncasecmp(rest, "jb", 2)) {
-        return BButtonEvent(event, press ? EV_JOY_BUTTON_DOWN : EV_JOY_BUTTON_UP,
-                            BButtonBit(rest + 2, BIND_JOY_BUTTONS));
+        return B_ButtonEvent(event, press ? EV_JOY_BUTTON_DOWN : EV_JOY_BUTTON_UP,
+                            B_ButtonBit(rest + 2, BIND_JOY_BUTTONS));
     }
     if (!strncasecmp(rest, "pov", 3)) {
         event->type = press ? EV_POV_DOWN : EV_POV_UP;
-        event->data[0] = BHatForName(rest + 3);
+        event->data[0] = B_HatForName(rest + 3);
         return event->data[0] >= 0;
     }
     event->type = press ? EV_KEY_DOWN : prefix == '*' ? EV_KEY_REPEAT : EV_KEY_UP;
-    event->data[0] = BKeyForText(rest);
+    event->data[0] = B_KeyForText(rest);
     return event->data[0] >= 0;
 }
 
@@ -229,13 +229,13 @@ int32_t B_TextToEvent(const char *text, InputEvent *event)
         prefix = '+';
     InputEvent built = {};
     built.bindClass = EVENT_NO_CLASS;
-    if (!BBuildEvent(prefix, rest, &built))
+    if (!B_BuildEvent(prefix, rest, &built))
         return 0;
     *event = built;
     return 1;
 }
 
-static int BLowestBit(uint32_t mask)
+static int B_LowestBit(uint32_t mask)
 {
     for (int bit = 0; bit < 32; bit++) {
         if (mask & (1u << bit))
@@ -244,7 +244,7 @@ static int BLowestBit(uint32_t mask)
     return -1;
 }
 
-static int BKeyText(char prefix, int32_t key, char *text)
+static int B_KeyText(char prefix, int32_t key, char *text)
 {
     if (const char *name = B_ShortNameForKey(key))
         return std::snprintf(text, B_EVENT_TEXT_SIZE, "%c%s", prefix, name);
@@ -255,9 +255,9 @@ static int BKeyText(char prefix, int32_t key, char *text)
     return 0;
 }
 
-static int BMouseText(char prefix, uint32_t mask, char *text)
+static int B_MouseText(char prefix, uint32_t mask, char *text)
 {
-    int bit = BLowestBit(mask);
+    int bit = B_LowestBit(mask);
     if (bit < 0)
         return 0;
     if (bit < MOUSE_BUTTON_COUNT)
@@ -269,13 +269,13 @@ static int BMouseText(char prefix, uint32_t mask, char *text)
                          wheel == MOUSE_WHEEL_UP ? "up" : "down");
 }
 
-static int BJoyText(char prefix, uint32_t mask, char *text)
+static int B_JoyText(char prefix, uint32_t mask, char *text)
 {
-    int bit = BLowestBit(mask);
+    int bit = B_LowestBit(mask);
     return bit >= 0 ? std::snprintf(text, B_EVENT_TEXT_SIZE, "%cJB%d", prefix, bit + 1) : 0;
 }
 
-static int BHatText(char prefix, int32_t direction, char *text)
+static int B_HatText(char prefix, int32_t direction, char *text)
 {
     if (direction < 0 || direction >= BIND_HAT_DIRECTIONS)
         return 0;
@@ -288,15 +288,15 @@ int32_t B_EventToText(const InputEvent *event, char *text)
     uint32_t mask = (uint32_t)event->data[0];
     int written;
     switch (event->type) {
-    case EV_KEY_DOWN: written = BKeyText('+', event->data[0], text); break;
-    case EV_KEY_UP: written = BKeyText('-', event->data[0], text); break;
-    case EV_KEY_REPEAT: written = BKeyText('*', event->data[0], text); break;
-    case EV_MOUSE_BUTTON_DOWN: written = BMouseText('+', mask, text); break;
-    case EV_MOUSE_BUTTON_UP: written = BMouseText('-', mask, text); break;
-    case EV_JOY_BUTTON_DOWN: written = BJoyText('+', mask, text); break;
-    case EV_JOY_BUTTON_UP: written = BJoyText('-', mask, text); break;
-    case EV_POV_DOWN: written = BHatText('+', event->data[0], text); break;
-    case EV_POV_UP: written = BHatText('-', event->data[0], text); break;
+    case EV_KEY_DOWN: written = B_KeyText('+', event->data[0], text); break;
+    case EV_KEY_UP: written = B_KeyText('-', event->data[0], text); break;
+    case EV_KEY_REPEAT: written = B_KeyText('*', event->data[0], text); break;
+    case EV_MOUSE_BUTTON_DOWN: written = B_MouseText('+', mask, text); break;
+    case EV_MOUSE_BUTTON_UP: written = B_MouseText('-', mask, text); break;
+    case EV_JOY_BUTTON_DOWN: written = B_JoyText('+', mask, text); break;
+    case EV_JOY_BUTTON_UP: written = B_JoyText('-', mask, text); break;
+    case EV_POV_DOWN: written = B_HatText('+', event->data[0], text); break;
+    case EV_POV_UP: written = B_HatText('-', event->data[0], text); break;
     default: Con_Error("B_EventBuilder (->text): bad event type (%d).\n", event->type);
     }
     if (written <= 0)
@@ -331,7 +331,7 @@ int32_t B_EventsMatch(const InputEvent *a, const InputEvent *b)
     }
 }
 
-static int32_t BFindBinding(const InputEvent *event)
+static int32_t B_FindBinding(const InputEvent *event)
 {
     for (int32_t i = 0; i < B_BindingCount(); i++) {
         if (B_EventsMatch(&bindings[i].event, event))
@@ -342,7 +342,7 @@ static int32_t BFindBinding(const InputEvent *event)
 
 Binding *B_GetBinding(const InputEvent *event, int32_t create)
 {
-    int32_t index = BFindBinding(event);
+    int32_t index = B_FindBinding(event);
     if (index >= 0)
         return &bindings[index];
     if (!create)
@@ -352,7 +352,7 @@ Binding *B_GetBinding(const InputEvent *event, int32_t create)
     return &added;
 }
 
-static void BSetCommand(Binding *bind, int32_t bindClass, const char *command)
+static void B_SetCommand(Binding *bind, int32_t bindClass, const char *command)
 {
     char *copy = command ? strdup(command) : nullptr;
     std::free(bind->commands[bindClass]);
@@ -360,7 +360,7 @@ static void BSetCommand(Binding *bind, int32_t bindClass, const char *command)
     bind->origins[bindClass] = Con_CommandOrigin();
 }
 
-static int BHasCommands(const Binding &bind)
+static int B_HasCommands(const Binding &bind)
 {
     for (const char *command : bind.commands) {
         if (command)
@@ -383,29 +383,29 @@ void B_Bind(const InputEvent *event, const char *command, int32_t bindClass)
     if (bindClass < 0 || bindClass >= BDC_COUNT)
         return;
     if (command) {
-        BSetCommand(B_GetBinding(event, 1), bindClass, command);
+        B_SetCommand(B_GetBinding(event, 1), bindClass, command);
         return;
     }
-    int32_t index = BFindBinding(event);
+    int32_t index = B_FindBinding(event);
     if (index < 0)
         return;
-    BSetCommand(&bindings[index], bindClass, nullptr);
-    if (bindClass == BDC_GAME || !BHasCommands(bindings[index]))
+    B_SetCommand(&bindings[index], bindClass, nullptr);
+    if (bindClass == BDC_GAME || !B_HasCommands(bindings[index]))
         B_DeleteBinding(index);
 }
 
-static int BCommandIs(const char *held, const char *command)
+static int B_CommandIs(const char *held, const char *command)
 {
     return held && !strcasecmp(held, command);
 }
 
 // 1 when the binding holds the command in the class, or in any with -1.
-static int BHoldsCommand(const Binding &bind, const char *command, int32_t bindClass)
+static int B_HoldsCommand(const Binding &bind, const char *command, int32_t bindClass)
 {
     if (bindClass >= 0)
-        return BCommandIs(bind.commands[bindClass], command);
+        return B_CommandIs(bind.commands[bindClass], command);
     for (const char *held : bind.commands) {
-        if (BCommandIs(held, command))
+        if (B_CommandIs(held, command))
             return 1;
     }
     return 0;
@@ -416,11 +416,11 @@ void B_DeleteBindingsForCommand(const char *command, int32_t bindClass)
     if (!command || bindClass >= BDC_COUNT)
         return;
     for (int32_t i = 0; i < B_BindingCount();) {
-        if (!BHoldsCommand(bindings[i], command, bindClass)) {
+        if (!B_HoldsCommand(bindings[i], command, bindClass)) {
             i++;
         } else if (bindClass >= 0) {
-            BSetCommand(&bindings[i], bindClass, nullptr);
-            if (BHasCommands(bindings[i]))
+            B_SetCommand(&bindings[i], bindClass, nullptr);
+            if (B_HasCommands(bindings[i]))
                 i++;
             else
                 B_DeleteBinding(i);  // the next one takes its place
@@ -438,7 +438,7 @@ void B_ClearBindings(void)
 }
 
 // Appends the word, after a space unless first, when it fits in size bytes.
-static void BAppendWord(char *buffer, size_t size, const char *word)
+static void B_AppendWord(char *buffer, size_t size, const char *word)
 {
     size_t length = strnlen(buffer, size);
     size_t space = length > 0;
@@ -458,12 +458,12 @@ int32_t B_EventsForCommand(const char *command, char *buffer, size_t size, int32
     int32_t found = 0;
     for (const Binding &bind : bindings) {
         for (int32_t cls = 0; cls < BDC_COUNT; cls++) {
-            if ((bindClass >= 0 && cls != bindClass) || !BCommandIs(bind.commands[cls], command))
+            if ((bindClass >= 0 && cls != bindClass) || !B_CommandIs(bind.commands[cls], command))
                 continue;
             found++;
             char text[B_EVENT_TEXT_SIZE];
             if (buffer && size && B_EventToText(&bind.event, text))
-                BAppendWord(buffer, size, text);
+                B_AppendWord(buffer, size, text);
         }
     }
     return found;
@@ -473,7 +473,7 @@ int32_t B_EventsForCommand(const char *command, char *buffer, size_t size, int32
 
 // The class whose command an event runs in a binding: the class the event
 // names, or the highest active class that has one; -1 when none.
-static int32_t BClassFor(const Binding &bind, int32_t eventClass)
+static int32_t B_ClassFor(const Binding &bind, int32_t eventClass)
 {
     if (eventClass >= 0)
         return eventClass < BDC_COUNT && bind.commands[eventClass] ? eventClass : -1;
@@ -491,7 +491,7 @@ int32_t B_Responder(InputEvent *event)
     // Copied first: a command may change or clear the bindings.
     std::vector<std::pair<std::string, CmdOrigin>> commands;
     for (const Binding &bind : bindings) {
-        int32_t cls = B_EventsMatch(&bind.event, event) ? BClassFor(bind, event->bindClass) : -1;
+        int32_t cls = B_EventsMatch(&bind.event, event) ? B_ClassFor(bind, event->bindClass) : -1;
         if (cls >= 0)
             commands.emplace_back(bind.commands[cls], (CmdOrigin)bind.origins[cls]);
     }
@@ -510,7 +510,7 @@ struct BindRequest {
 };
 
 // 1 with the event of the text; 0 after a message.
-static int BEventOf(const BindRequest &request, const std::string &text, InputEvent *event)
+static int B_EventOf(const BindRequest &request, const std::string &text, InputEvent *event)
 {
     if (B_TextToEvent(text.c_str(), event))
         return 1;
@@ -518,19 +518,19 @@ static int BEventOf(const BindRequest &request, const std::string &text, InputEv
     return 0;
 }
 
-static int BIsBound(const InputEvent &event, int32_t bindClass)
+static int B_IsBound(const InputEvent &event, int32_t bindClass)
 {
     const Binding *bind = B_GetBinding(&event, 0);
     return bind && bind->commands[bindClass];
 }
 
 // Without a command or an explicit prefix: press, release and repeat go.
-static int32_t BUnbindAllForms(const BindRequest &request, const char *event)
+static int32_t B_UnbindAllForms(const BindRequest &request, const char *event)
 {
     InputEvent forms[3];
     const char prefixes[] = "+-*";
     for (int i = 0; i < 3; i++) {
-        if (!BEventOf(request, std::string(1, prefixes[i]) + event, &forms[i]))
+        if (!B_EventOf(request, std::string(1, prefixes[i]) + event, &forms[i]))
             return 0;
     }
     for (const InputEvent &form : forms)
@@ -540,26 +540,26 @@ static int32_t BUnbindAllForms(const BindRequest &request, const char *event)
 
 // A game action bound to a key without prefix: "+name" on the press and
 // "-name" on the release.
-static int32_t BBindAction(const BindRequest &request, const char *event, const char *action)
+static int32_t B_BindAction(const BindRequest &request, const char *event, const char *action)
 {
     InputEvent press, release;
-    if (!BEventOf(request, std::string("+") + event, &press) ||
-        !BEventOf(request, std::string("-") + event, &release))
+    if (!B_EventOf(request, std::string("+") + event, &press) ||
+        !B_EventOf(request, std::string("-") + event, &release))
         return 0;
-    if (request.safe && BIsBound(release, request.bindClass))
+    if (request.safe && B_IsBound(release, request.bindClass))
         return 0;
     B_Bind(&release, (std::string("-") + action).c_str(), request.bindClass);
     B_Bind(&press, (std::string("+") + action).c_str(), request.bindClass);
     return 1;
 }
 
-static int32_t BBindEvent(const BindRequest &request, const std::string &text,
+static int32_t B_BindEvent(const BindRequest &request, const std::string &text,
                           const char *command)
 {
     InputEvent event;
-    if (!BEventOf(request, text, &event))
+    if (!B_EventOf(request, text, &event))
         return 0;
-    if (request.safe && BIsBound(event, request.bindClass))
+    if (request.safe && B_IsBound(event, request.bindClass))
         return 0;
     B_Bind(&event, command, request.bindClass);
     if (request.withRepeat && event.type == EV_KEY_DOWN) {
@@ -570,7 +570,7 @@ static int32_t BBindEvent(const BindRequest &request, const std::string &text,
 }
 
 // True when "-" and the command name a game action (which switches it off).
-static int BIsActionName(const char *command)
+static int B_IsActionName(const char *command)
 {
     if (command[0] == '+' || command[0] == '-')
         return 0;
@@ -579,11 +579,11 @@ static int BIsActionName(const char *command)
 
 int32_t CCmdBind(int32_t argc, char **argv)
 {
-    int32_t bindClass = argc > 1 ? BClassForText(argv[1], "bdc") : -1;
+    int32_t bindClass = argc > 1 ? B_ClassForText(argv[1], "bdc") : -1;
     int32_t first = bindClass >= 0 ? 2 : 1;
     if (argc < 2 || argc > 4 || first >= argc) {
         Con_Printf("Usage: %s (class) (event) (cmd)\n", argv[0]);
-        BPrintClassNames();
+        B_PrintClassNames();
         return 1;
     }
     size_t nameLength = std::strlen(argv[0]);
@@ -598,10 +598,10 @@ int32_t CCmdBind(int32_t argc, char **argv)
     }
     int explicitPrefix = std::strlen(event) >= 2 && std::strchr("+-*", event[0]);
     if (!command && !explicitPrefix)
-        return BUnbindAllForms(request, event);
-    if (command && !explicitPrefix && BIsActionName(command))
-        return BBindAction(request, event, command);
-    return BBindEvent(request, explicitPrefix ? event : std::string("+") + event, command);
+        return B_UnbindAllForms(request, event);
+    if (command && !explicitPrefix && B_IsActionName(command))
+        return B_BindAction(request, event, command);
+    return B_BindEvent(request, explicitPrefix ? event : std::string("+") + event, command);
 }
 
 int32_t CCmdDeleteBind(int32_t argc, char **argv)
@@ -611,7 +611,7 @@ int32_t CCmdDeleteBind(int32_t argc, char **argv)
         Con_Printf(": Omit Binding class to clear cmds in all binding classes\n");
         return 1;
     }
-    int32_t bindClass = argc >= 3 ? BClassForText(argv[1], "") : -1;
+    int32_t bindClass = argc >= 3 ? B_ClassForText(argv[1], "") : -1;
     for (int32_t i = bindClass >= 0 ? 2 : 1; i < argc; i++)
         B_DeleteBindingsForCommand(argv[i], bindClass);
     return 1;
@@ -626,7 +626,7 @@ int32_t CCmdClearBindings(int32_t argc, char **argv)
 
 int32_t CCmdListBindClasses(int32_t argc, char **argv)
 {
-    BPrintClassNames();
+    B_PrintClassNames();
     return 1;
 }
 
@@ -638,7 +638,7 @@ struct BindListing {
     int nothing;              // an argument after one that is no class
 };
 
-static int BListed(const BindListing &listing, const char *text)
+static int B_Listed(const BindListing &listing, const char *text)
 {
     if (listing.nothing)
         return 0;
@@ -650,7 +650,7 @@ static int BListed(const BindListing &listing, const char *text)
 
 int32_t CCmdListBindings(int32_t argc, char **argv)
 {
-    BindListing listing = {argc > 1 ? BClassForName(argv[1]) : -1, nullptr, 0};
+    BindListing listing = {argc > 1 ? B_ClassForName(argv[1]) : -1, nullptr, 0};
     if (listing.bindClass >= 0)
         listing.eventPrefix = argc > 2 ? argv[2] : nullptr;
     else if (argc > 1)
@@ -658,7 +658,7 @@ int32_t CCmdListBindings(int32_t argc, char **argv)
     int32_t shown = 0;
     for (const Binding &bind : bindings) {
         char text[B_EVENT_TEXT_SIZE];
-        if (!B_EventToText(&bind.event, text) || !BListed(listing, text))
+        if (!B_EventToText(&bind.event, text) || !B_Listed(listing, text))
             continue;
         for (int32_t cls = 0; cls < BDC_COUNT; cls++) {
             if (!bind.commands[cls] || (listing.bindClass >= 0 && cls != listing.bindClass))
@@ -683,7 +683,7 @@ int32_t CCmdListBindings(int32_t argc, char **argv)
 
 // The release form of a press of a key or button that is held now; 0 for
 // any other event.
-static int BHeldRelease(const InputEvent &press, InputEvent *release)
+static int B_HeldRelease(const InputEvent &press, InputEvent *release)
 {
     *release = press;
     switch (press.type) {
@@ -698,36 +698,36 @@ static int BHeldRelease(const InputEvent &press, InputEvent *release)
     }
 }
 
-static void BPostRelease(InputEvent release, int32_t bindClass)
+static void B_PostRelease(InputEvent release, int32_t bindClass)
 {
     release.bindClass = bindClass;
     QX_PostEvent(&release);
 }
 
-static int BActiveWithCommand(const Binding &bind, int32_t bindClass)
+static int B_ActiveWithCommand(const Binding &bind, int32_t bindClass)
 {
     return bindClasses[bindClass].active && bind.commands[bindClass];
 }
 
 // A held input whose press ran a command of another class than the one
 // that now takes it gets its release there, so no "+" command stays on.
-static void BReleaseHeld(const Binding &bind, int32_t bindClass)
+static void B_ReleaseHeld(const Binding &bind, int32_t bindClass)
 {
     InputEvent release;
-    if (!bind.commands[bindClass] || !BHeldRelease(bind.event, &release))
+    if (!bind.commands[bindClass] || !B_HeldRelease(bind.event, &release))
         return;
     int higherActive = 0;
     for (int32_t cls = bindClass + 1; cls < BDC_COUNT; cls++)
-        higherActive |= BActiveWithCommand(bind, cls);
+        higherActive |= B_ActiveWithCommand(bind, cls);
     for (int32_t cls = 0; cls < bindClass && !higherActive; cls++) {
-        if (BActiveWithCommand(bind, cls))
-            BPostRelease(release, cls);
+        if (B_ActiveWithCommand(bind, cls))
+            B_PostRelease(release, cls);
     }
     for (int32_t cls = BDC_COUNT - 1; cls >= bindClass && cls > BDC_GAME; cls--) {
-        if (cls > bindClass && BActiveWithCommand(bind, cls))
+        if (cls > bindClass && B_ActiveWithCommand(bind, cls))
             break;
         if (!bindClasses[cls].active && bind.commands[cls])
-            BPostRelease(release, cls);
+            B_PostRelease(release, cls);
     }
 }
 
@@ -741,7 +741,7 @@ int32_t CCmdEnableBindClass(int32_t argc, char **argv)
         Con_Printf("Usage: %s (binding class) (1= On 0= Off (leave blank to toggle))\n", argv[0]);
         return 1;
     }
-    int32_t bindClass = BClassForName(argv[1]);
+    int32_t bindClass = B_ClassForName(argv[1]);
     if (bindClass < 0) {
         Con_Printf("Not a valid binding class. Enter listbindclasses.\n");
         return 0;
@@ -750,6 +750,6 @@ int32_t CCmdEnableBindClass(int32_t argc, char **argv)
     int32_t &active = bindClasses[bindClass].active;
     active = argc == 3 ? std::strtol(argv[2], nullptr, 10) != 0 : !active;
     for (const Binding &bind : bindings)
-        BReleaseHeld(bind, bindClass);
+        B_ReleaseHeld(bind, bindClass);
     return 1;
 }

@@ -38,14 +38,14 @@ int32_t conBackgroundTurn;
 float conBackgroundAngle;
 
 // Base 0 (0x hexadecimal, leading 0 octal), saturating at 32 bits.
-static int32_t ConParseInt(const char *text)
+static int32_t Con_ParseInt(const char *text)
 {
     long long value = std::strtoll(text, nullptr, 0);
     return (int32_t)std::clamp<long long>(value, INT32_MIN, INT32_MAX);
 }
 
 // 1 when the name begins with the prefix, case-insensitively.
-static int ConHasPrefix(const char *name, const char *prefix)
+static int Con_HasPrefix(const char *name, const char *prefix)
 {
     return !strncasecmp(name, prefix, std::strlen(prefix));
 }
@@ -91,7 +91,7 @@ static const char *const helpKeyLines[] = {
     "Type \"help (what)\" to see information about (what).\n",
 };
 
-static void ConPrintKeyHelp(void)
+static void Con_PrintKeyHelp(void)
 {
     Con_FPrintf(CLF_CENTER | CLF_RULER | CLF_YELLOW, "-=- %s Console -=-\n", QX_VERSION_TEXT);
     for (const char *line : helpKeyLines)
@@ -99,7 +99,7 @@ static void ConPrintKeyHelp(void)
     Con_FPrintf(CLF_RULER, "\n");
 }
 
-static void ConPrintHelpAbout(const char *what)
+static void Con_PrintHelpAbout(const char *what)
 {
     if (!std::strcmp(what, "(what)")) {
         Con_Printf("You've got to be kidding!\n");
@@ -119,22 +119,22 @@ int32_t CCmdConsole(int32_t argc, char **argv)
         return 1;
     }
     if (argc == 2)
-        ConPrintHelpAbout(argv[1]);
+        Con_PrintHelpAbout(argv[1]);
     else
-        ConPrintKeyHelp();
+        Con_PrintKeyHelp();
     return 1;
 }
 
 // The title, then every record of the table whose name begins with the
 // listing's argument (all without one) that show takes.
 template <typename Record, typename Show>
-static int32_t ConListTable(int32_t argc, char **argv, const char *title, Record *records,
+static int32_t Con_ListTable(int32_t argc, char **argv, const char *title, Record *records,
                             int32_t count, Show show)
 {
     const char *prefix = argc > 1 ? argv[1] : "";
     Con_Printf("%s", title);
     for (int32_t i = 0; i < count; i++) {
-        if (ConHasPrefix(records[i].name, prefix))
+        if (Con_HasPrefix(records[i].name, prefix))
             show(records[i]);
     }
     return 1;
@@ -144,7 +144,7 @@ int32_t CCmdListCmds(int32_t argc, char **argv)
 {
     int32_t count;
     const CCmd *cmds = Con_CommandTable(&count);
-    return ConListTable(argc, argv, "Console commands:\n", cmds, count, [](const CCmd &cmd) {
+    return Con_ListTable(argc, argv, "Console commands:\n", cmds, count, [](const CCmd &cmd) {
         Con_Printf("  %s (%s)\n", cmd.name, cmd.help);
     });
 }
@@ -153,7 +153,7 @@ int32_t CCmdListVars(int32_t argc, char **argv)
 {
     int32_t count;
     const CVar *vars = Con_VariableTable(&count);
-    return ConListTable(argc, argv, "Console variables:\n", vars, count, [](const CVar &var) {
+    return Con_ListTable(argc, argv, "Console variables:\n", vars, count, [](const CVar &var) {
         if (!(var.flags & CVF_HIDDEN))
             Con_PrintCVar(&var, "  ");
     });
@@ -163,7 +163,7 @@ int32_t CCmdListAliases(int32_t argc, char **argv)
 {
     int32_t count;
     const CAlias *aliases = Con_AliasTable(&count);
-    return ConListTable(argc, argv, "Aliases:\n", aliases, count, [](const CAlias &alias) {
+    return Con_ListTable(argc, argv, "Aliases:\n", aliases, count, [](const CAlias &alias) {
         Con_Printf("  %s == %s\n", alias.name, alias.command);
     });
 }
@@ -207,7 +207,7 @@ static const StepCommand stepCommands[] = {
     {"dec", -1, 0},
 };
 
-static const StepCommand *ConFindStepCommand(const char *name)
+static const StepCommand *Con_FindStepCommand(const char *name)
 {
     for (const StepCommand &step : stepCommands) {
         if (!strcasecmp(step.name, name))
@@ -218,7 +218,7 @@ static const StepCommand *ConFindStepCommand(const char *name)
 
 // Without force the value is held to the variable's limits, the maximum
 // first.
-static float ConClampToLimits(const CVar *var, float value)
+static float Con_ClampToLimits(const CVar *var, float value)
 {
     if (!(var->flags & CVF_NO_MAX) && value > var->max)
         value = var->max;
@@ -229,7 +229,7 @@ static float ConClampToLimits(const CVar *var, float value)
 
 int32_t CCmdAddSub(int32_t argc, char **argv)
 {
-    const StepCommand *step = ConFindStepCommand(argv[0]);
+    const StepCommand *step = Con_FindStepCommand(argv[0]);
     int32_t forceAt = step->hasValue ? 3 : 2;
     if (argc < forceAt) {
         Con_Printf("Usage: %s (cvar) %s(force)\n", argv[0], step->hasValue ? "(val) " : "");
@@ -247,7 +247,7 @@ int32_t CCmdAddSub(int32_t argc, char **argv)
     int force = argc > forceAt && !strcasecmp(argv[forceAt], "force");
     float change = step->hasValue ? (float)Con_TextToDouble(argv[2]) : 1;
     float value = Con_GetFloat(var->name) + step->sign * change;
-    Con_SetFloat(var->name, force ? value : ConClampToLimits(var, value));
+    Con_SetFloat(var->name, force ? value : Con_ClampToLimits(var, value));
     return 1;
 }
 
@@ -277,7 +277,7 @@ static const IfOperator ifOperators[] = {
     {">=", IF_GREATER | IF_EQUAL}, {"<=", IF_LESS | IF_EQUAL},
 };
 
-static const IfOperator *ConFindIfOperator(const char *name)
+static const IfOperator *Con_FindIfOperator(const char *name)
 {
     for (const IfOperator &op : ifOperators) {
         if (!strcasecmp(op.name, name))
@@ -287,22 +287,22 @@ static const IfOperator *ConFindIfOperator(const char *name)
 }
 
 template <typename T>
-static int ConOrdering(T a, T b)
+static int Con_Ordering(T a, T b)
 {
     return a < b ? IF_LESS : a > b ? IF_GREATER : IF_EQUAL;
 }
 
 // The ordering of the variable's value against the text; 0 (never true)
 // for a variable without a value.
-static int ConCompareVariable(const CVar *var, const char *text)
+static int Con_CompareVariable(const CVar *var, const char *text)
 {
     switch (var->type) {
     case CVT_BYTE:
-    case CVT_INT: return ConOrdering(Con_GetInteger(var->name), ConParseInt(text));
-    case CVT_FLOAT: return ConOrdering(Con_GetFloat(var->name), (float)Con_TextToDouble(text));
+    case CVT_INT: return Con_Ordering(Con_GetInteger(var->name), Con_ParseInt(text));
+    case CVT_FLOAT: return Con_Ordering(Con_GetFloat(var->name), (float)Con_TextToDouble(text));
     case CVT_CHARPTR: {
         int order = strcasecmp(Con_GetString(var->name), text);
-        return ConOrdering(order, 0);
+        return Con_Ordering(order, 0);
     }
     default: return 0;
     }
@@ -317,10 +317,10 @@ int32_t CCmdIf(int32_t argc, char **argv)
         return 1;
     }
     const CVar *var = Con_GetVariable(argv[1]);
-    const IfOperator *op = ConFindIfOperator(argv[2]);
+    const IfOperator *op = Con_FindIfOperator(argv[2]);
     if (!var || !op)
         return 0;
-    conLastResult = (ConCompareVariable(var, argv[3]) & op->accepts) != 0;
+    conLastResult = (Con_CompareVariable(var, argv[3]) & op->accepts) != 0;
     if (conLastResult)
         Con_Execute(argv[4], conSilent);
     else if (argc == 6)
@@ -331,7 +331,7 @@ int32_t CCmdIf(int32_t argc, char **argv)
 // --- Delayed and repeated commands ------------------------------------------
 
 // A number of tics as seconds; negative counts as 0.
-static double ConTicsToSeconds(const char *text)
+static double Con_TicsToSeconds(const char *text)
 {
     long long tics = std::max(0LL, std::strtoll(text, nullptr, 10));
     return (double)std::min<long long>(tics, INT32_MAX) / QX_TIC_RATE;
@@ -344,7 +344,7 @@ int32_t CCmdAfter(int32_t argc, char **argv)
         Con_Printf("For example, '%s 35 \"echo End\"'.\n", argv[0]);
         return 1;
     }
-    return Con_SplitToBuffer(argv[2], ConTicsToSeconds(argv[1]));
+    return Con_SplitToBuffer(argv[2], Con_TicsToSeconds(argv[1]));
 }
 
 int32_t CCmdRepeat(int32_t argc, char **argv)
@@ -354,8 +354,8 @@ int32_t CCmdRepeat(int32_t argc, char **argv)
         Con_Printf("For example, '%s 10 35 \"screenshot\".\n", argv[0]);
         return 1;
     }
-    int32_t count = ConParseInt(argv[1]);
-    double interval = ConTicsToSeconds(argv[2]);
+    int32_t count = Con_ParseInt(argv[1]);
+    double interval = Con_TicsToSeconds(argv[2]);
     for (int32_t i = 1; i <= count; i++) {
         if (!Con_SplitToBuffer(argv[3], interval * i))
             return 0;  // the buffer is full: the rest would be cancelled anyway
@@ -384,7 +384,7 @@ int32_t CCmdBackgroundTurn(int32_t argc, char **argv)
         Con_Printf("Current bgturn = %d.\n", conBackgroundTurn);
         return 1;
     }
-    conBackgroundTurn = ConParseInt(argv[1]);
+    conBackgroundTurn = Con_ParseInt(argv[1]);
     if (!conBackgroundTurn)
         conBackgroundAngle = 0;
     return 1;
@@ -396,7 +396,7 @@ int32_t CCmdSetGamma(int32_t argc, char **argv)
         Con_Printf("Usage: %s (0-4)\n", argv[0]);
         return 1;
     }
-    int32_t level = std::clamp(ConParseInt(argv[1]), 0, GAMMA_LEVEL_MAX);
+    int32_t level = std::clamp(Con_ParseInt(argv[1]), 0, GAMMA_LEVEL_MAX);
     if (level == Con_GetInteger("rend-tex-gamma")) {
         Con_Printf("Gamma correction already set to %d.\n", level);
         return 1;
@@ -491,7 +491,7 @@ int32_t CCmdDump(int32_t argc, char **argv)
 // --- Directories ------------------------------------------------------------
 
 // Prints a found file relative to the directory listed.
-static int32_t ConPrintFoundFile(const char *path, int32_t kind, void *parameter)
+static int32_t Con_PrintFoundFile(const char *path, int32_t kind, void *parameter)
 {
     const char *dir = static_cast<const char *>(parameter);
     size_t length = std::strlen(dir);
@@ -500,21 +500,21 @@ static int32_t ConPrintFoundFile(const char *path, int32_t kind, void *parameter
 }
 
 // Under the base directory unless absolute, made full and ending in '/'.
-static int ConDirectoryPath(const char *path, char *out)
+static int Con_DirectoryPath(const char *path, char *out)
 {
     return Util_PrependBasePath(path, out) && Dir_ToFullPath(out) && Dir_CleanPath(out);
 }
 
-static void ConListDirectory(const char *path)
+static void Con_ListDirectory(const char *path)
 {
     char dir[DIR_MAX_PATH];
-    if (!ConDirectoryPath(path, dir)) {
+    if (!Con_DirectoryPath(path, dir)) {
         Con_Printf("%s: the path is too long.\n", path);
         return;
     }
     Con_Printf("Directory: %s\n", dir);
     std::string wildcard = std::string(dir) + "*";
-    F_FindFiles(wildcard.c_str(), dir, ConPrintFoundFile);
+    F_FindFiles(wildcard.c_str(), dir, Con_PrintFoundFile);
 }
 
 int32_t CCmdDir(int32_t argc, char **argv)
@@ -529,7 +529,7 @@ int32_t CCmdDir(int32_t argc, char **argv)
     }
     for (int32_t i = 1; i < argc; i++) {
         if (Con_CheckPathForOrigin(argv[i], 0))
-            ConListDirectory(argv[i]);
+            Con_ListDirectory(argv[i]);
     }
     return 1;
 }

@@ -34,7 +34,7 @@ static const char *const configHeader =
 
 // The whole contents of an open file; false when it is larger than
 // CON_MAX_COMMAND_FILE or cannot be held.
-static bool ConReadAll(VirtualFile *file, std::vector<char> &contents)
+static bool Con_ReadAll(VirtualFile *file, std::vector<char> &contents)
 {
     char block[4096];
     try {
@@ -52,7 +52,7 @@ static bool ConReadAll(VirtualFile *file, std::vector<char> &contents)
 // The next line from at: up to a line feed or the end, carriage returns
 // and NUL bytes dropped, at most CON_CONFIG_LINE_MAX characters. Returns
 // where the next line begins.
-static size_t ConNextLine(const std::vector<char> &text, size_t at, std::string &line)
+static size_t Con_NextLine(const std::vector<char> &text, size_t at, std::string &line)
 {
     line.clear();
     while (at < text.size() && line.size() < CON_CONFIG_LINE_MAX) {
@@ -67,7 +67,7 @@ static size_t ConNextLine(const std::vector<char> &text, size_t at, std::string 
 
 // Commands of a file that a data file stands in for (a package entry or a
 // redirected lump) run with the trust of data.
-static CmdOrigin ConFileOrigin(const VirtualFile *file)
+static CmdOrigin Con_FileOrigin(const VirtualFile *file)
 {
     return (file->flags & VF_REAL) ? CMDO_USER : CMDO_DATA;
 }
@@ -78,7 +78,7 @@ static int32_t conNestedReads;
 
 // What tells a file from every other: a real file's device and inode, or
 // the path of the package entry or lump.
-static std::string ConFileKey(const VirtualFile *file, const char *fileName)
+static std::string Con_FileKey(const VirtualFile *file, const char *fileName)
 {
     struct stat info;
     if (file->stream && fstat(fileno(file->stream), &info) == 0)
@@ -93,7 +93,7 @@ static std::string ConFileKey(const VirtualFile *file, const char *fileName)
 // Why the file may not be read now, or null: it is being read already (it
 // would read itself again and again), or the line that began the reading
 // has read too many files.
-static const char *ConReadRefusal(const std::string &key)
+static const char *Con_ReadRefusal(const std::string &key)
 {
     if (std::find(conReading.begin(), conReading.end(), key) != conReading.end())
         return "is already being read";
@@ -104,13 +104,13 @@ static const char *ConReadRefusal(const std::string &key)
     return nullptr;
 }
 
-static void ConRunLines(const char *fileName, const std::vector<char> &text, CmdOrigin origin,
+static void Con_RunLines(const char *fileName, const std::vector<char> &text, CmdOrigin origin,
                         int32_t def)
 {
     std::string line;
     size_t at = 0;
     for (int32_t number = 1;; number++) {
-        at = ConNextLine(text, at, line);
+        at = Con_NextLine(text, at, line);
         if (!Util_IsCommentLine(line.c_str()) && !Con_ExecuteFrom(origin, line.c_str(), def)) {
             Con_Message("%s(%d): error executing command\n  \"%s\"\n", fileName, number,
                         line.c_str());
@@ -128,17 +128,17 @@ int32_t Con_ParseCommands(const char *fileName, int32_t def)
     VirtualFile *file = F_Open(fileName, def ? "rtf" : "rt");
     if (!file)
         return 0;
-    std::string key = ConFileKey(file, fileName);
-    if (const char *refusal = ConReadRefusal(key)) {
+    std::string key = Con_FileKey(file, fileName);
+    if (const char *refusal = Con_ReadRefusal(key)) {
         F_Close(file);
         Con_Message("Con_ParseCommands: %s %s.\n", fileName, refusal);
         return 0;
     }
     if (verbose >= 1)
         Con_Printf("Con_ParseCommands: %s (def:%i)\n", fileName, def);
-    CmdOrigin origin = ConFileOrigin(file);
+    CmdOrigin origin = Con_FileOrigin(file);
     std::vector<char> text;
-    bool whole = ConReadAll(file, text);
+    bool whole = Con_ReadAll(file, text);
     F_Close(file);
     if (!whole) {
         Con_Message("Con_ParseCommands: %s is larger than %d bytes.\n", fileName,
@@ -146,7 +146,7 @@ int32_t Con_ParseCommands(const char *fileName, int32_t def)
         return 0;
     }
     conReading.push_back(key);
-    ConRunLines(fileName, text, origin, def);
+    Con_RunLines(fileName, text, origin, def);
     conReading.pop_back();
     return 1;
 }
@@ -155,7 +155,7 @@ int32_t Con_ParseCommands(const char *fileName, int32_t def)
 
 // In double quotes, with '"' and '\' escaped, and line feeds and carriage
 // returns written as \n and \r so that the text stays on its line.
-static void ConAppendQuoted(std::string &out, const char *text)
+static void Con_AppendQuoted(std::string &out, const char *text)
 {
     out += '"';
     for (const char *c = text; *c; c++) {
@@ -173,7 +173,7 @@ static void ConAppendQuoted(std::string &out, const char *text)
 
 // A word outside quotes: the characters the tokenizer gives a meaning
 // to are escaped.
-static void ConAppendWord(std::string &out, const char *word)
+static void Con_AppendWord(std::string &out, const char *word)
 {
     for (const char *c = word; *c; c++) {
         if (std::strchr("\"\\{}", *c))
@@ -182,7 +182,7 @@ static void ConAppendWord(std::string &out, const char *word)
     }
 }
 
-static void ConAppendHelpLines(std::string &out, const char *help)
+static void Con_AppendHelpLines(std::string &out, const char *help)
 {
     while (*help) {
         size_t length = std::strcspn(help, "\n");
@@ -194,7 +194,7 @@ static void ConAppendHelpLines(std::string &out, const char *help)
     }
 }
 
-static void ConAppendValue(std::string &out, const CVar *var)
+static void Con_AppendValue(std::string &out, const CVar *var)
 {
     char number[32];
     switch (var->type) {
@@ -207,36 +207,36 @@ static void ConAppendValue(std::string &out, const CVar *var)
         out += number;
         break;
     case CVT_FLOAT: out += Con_FloatText(*(float *)var->variable); break;
-    case CVT_CHARPTR: ConAppendQuoted(out, Con_GetString(var->name)); break;
+    case CVT_CHARPTR: Con_AppendQuoted(out, Con_GetString(var->name)); break;
     default: break;
     }
 }
 
 // A secret is never written: the file is readable by anyone who can read
 // the user's directory.
-static int ConIsWritten(const CVar *var)
+static int Con_IsWritten(const CVar *var)
 {
     return var->type != CVT_NULL && !(var->flags & CVF_NO_WRITE) &&
            !Con_IsSecretVariable(var->name);
 }
 
-static void ConAppendVariables(std::string &out)
+static void Con_AppendVariables(std::string &out)
 {
     int32_t count;
     const CVar *vars = Con_VariableTable(&count);
     for (int32_t i = 0; i < count; i++) {
-        if (!ConIsWritten(&vars[i]))
+        if (!Con_IsWritten(&vars[i]))
             continue;
-        ConAppendHelpLines(out, vars[i].help);
+        Con_AppendHelpLines(out, vars[i].help);
         out.append(vars[i].name).append(" ");
         if (vars[i].flags & CVF_PROTECTED)
             out += "force ";
-        ConAppendValue(out, &vars[i]);
+        Con_AppendValue(out, &vars[i]);
         out += "\n\n";
     }
 }
 
-static void ConAppendBindings(std::string &out)
+static void Con_AppendBindings(std::string &out)
 {
     for (int32_t i = 0; i < B_BindingCount(); i++) {
         const Binding *bind = B_BindingAt(i);
@@ -247,15 +247,15 @@ static void ConAppendBindings(std::string &out)
             if (!bind->commands[cls] || bind->origins[cls] != CMDO_USER)
                 continue;  // what data bound is not the user's setting
             out.append("bind ").append(B_ClassName(cls)).append(" ");
-            ConAppendWord(out, event);
+            Con_AppendWord(out, event);
             out += ' ';
-            ConAppendQuoted(out, bind->commands[cls]);
+            Con_AppendQuoted(out, bind->commands[cls]);
             out += '\n';
         }
     }
 }
 
-static void ConAppendAliases(std::string &out)
+static void Con_AppendAliases(std::string &out)
 {
     int32_t count;
     const CAlias *aliases = Con_AliasTable(&count);
@@ -263,9 +263,9 @@ static void ConAppendAliases(std::string &out)
         if (aliases[i].origin != CMDO_USER)
             continue;  // what data made is not the user's setting
         out += "alias ";
-        ConAppendQuoted(out, aliases[i].name);
+        Con_AppendQuoted(out, aliases[i].name);
         out += ' ';
-        ConAppendQuoted(out, aliases[i].command);
+        Con_AppendQuoted(out, aliases[i].command);
         out += '\n';
     }
 }
@@ -276,16 +276,16 @@ void Con_StateText(std::string &text)
     text.append(Con_GameText(GAME_VALUE_NAME)).append(" / Quellmar Engine " QX_VERSION_NUMBER "\n");
     text += configHeader;
     text += "#\n# CONSOLE VARIABLES\n#\n\n";
-    ConAppendVariables(text);
+    Con_AppendVariables(text);
     text += "#\n# BINDINGS\n#\n\n";
-    ConAppendBindings(text);
+    Con_AppendBindings(text);
     text += "\n#\n# ALIASES\n#\n\n";
-    ConAppendAliases(text);
+    Con_AppendAliases(text);
 }
 
 // The real file a path names: an existing file of another case is
 // rewritten, not doubled.
-static int ConWritePath(const char *fileName, char *path)
+static int Con_WritePath(const char *fileName, char *path)
 {
     if (!Util_TranslatePath(fileName, path))
         return 0;
@@ -302,7 +302,7 @@ int32_t Con_WriteState(const char *fileName)
     std::string text;
     Con_StateText(text);
     char path[DIR_MAX_PATH];
-    if (!ConWritePath(fileName, path) || !Util_WriteFile(path, text.data(), text.size())) {
+    if (!Con_WritePath(fileName, path) || !Util_WriteFile(path, text.data(), text.size())) {
         Con_Message("Con_WriteState: Can't open %s for writing.\n", fileName);
         return 0;
     }

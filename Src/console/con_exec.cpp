@@ -39,12 +39,12 @@ static int32_t execRunCommands;           // commands the run from the top took
 
 static const char *const originNames[] = {"the user", "data", "the network"};
 
-static void ConReportRefused(const char *text, int32_t limit, const char *what)
+static void Con_ReportRefused(const char *text, int32_t limit, const char *what)
 {
     Con_Printf("Command of more than %d %s ignored: \"%.40s...\"\n", limit, what, text);
 }
 
-static void ConCancelBuffer(void)
+static void Con_CancelBuffer(void)
 {
     Con_Message("Console execution buffer overflow! Everything canceled.\n");
     Con_ClearExecBuffer();
@@ -52,7 +52,7 @@ static void ConCancelBuffer(void)
 }
 
 // Sets the silent flag when asked; returns the earlier state to restore.
-static int32_t ConBeginSilent(int32_t silent)
+static int32_t Con_BeginSilent(int32_t silent)
 {
     int32_t was = conSilent;
     if (silent)
@@ -76,7 +76,7 @@ void Con_ClearExecBuffer(void)
 }
 
 // The first free entry in array order, else a new one; null when full.
-static ExecBufferEntry *ConFreeEntry(void)
+static ExecBufferEntry *Con_FreeEntry(void)
 {
     for (ExecBufferEntry &entry : execBuffer) {
         if (!entry.used)
@@ -91,12 +91,12 @@ int32_t Con_QueueCommand(const char *text, double when)
 {
     size_t length = std::strlen(text);
     if (length > CON_MAX_QUEUED) {
-        ConReportRefused(text, CON_MAX_QUEUED, "characters");
+        Con_ReportRefused(text, CON_MAX_QUEUED, "characters");
         return 0;
     }
-    ExecBufferEntry *entry = ConFreeEntry();
+    ExecBufferEntry *entry = Con_FreeEntry();
     if (!entry) {
-        ConCancelBuffer();
+        Con_CancelBuffer();
         return 0;
     }
     entry->used = 1;
@@ -110,7 +110,7 @@ int32_t Con_QueueCommand(const char *text, double when)
 // One command: up to a semicolon outside double quotes, or the end. Leading
 // semicolons and spaces are dropped; inside quotes a backslash keeps the
 // next character from ending them.
-static const char *ConReadCommand(const char *text, std::string &command)
+static const char *Con_ReadCommand(const char *text, std::string &command)
 {
     command.clear();
     while (*text == ';')
@@ -136,7 +136,7 @@ int32_t Con_SplitToBuffer(const char *text, double delay)
     int32_t queued = 1;
     std::string command;
     while (*text) {
-        text = ConReadCommand(text, command);
+        text = Con_ReadCommand(text, command);
         if (command.empty())
             continue;
         if (!Con_QueueCommand(command.c_str(), when))
@@ -148,7 +148,7 @@ int32_t Con_SplitToBuffer(const char *text, double delay)
 }
 
 // Runs entry i under its own origin.
-static int32_t ConRunEntry(size_t i)
+static int32_t Con_RunEntry(size_t i)
 {
     char text[CON_MAX_QUEUED + 1];
     std::memcpy(text, execBuffer[i].subCmd, sizeof(text));
@@ -161,7 +161,7 @@ static int32_t ConRunEntry(size_t i)
 
 // The oldest used entry due now that was queued at or after from; -1 when
 // there is none.
-static int64_t ConOldestDue(uint64_t from)
+static int64_t Con_OldestDue(uint64_t from)
 {
     double now = Con_ExecClock();
     int64_t found = -1;
@@ -180,24 +180,24 @@ static int64_t ConOldestDue(uint64_t from)
 // full and in its own order, before the commands that were waiting. Nesting
 // deeper than the overflow limit, or more commands than one run may take,
 // cancels the buffer.
-static int32_t ConRunFrom(uint64_t from, uint32_t cancels)
+static int32_t Con_RunFrom(uint64_t from, uint32_t cancels)
 {
     int32_t result = 1;
     std::vector<uint64_t> levels{from};  // where each level's commands begin
     while (!levels.empty()) {
-        int64_t i = ConOldestDue(levels.back());
+        int64_t i = Con_OldestDue(levels.back());
         if (i < 0) {
             levels.pop_back();
             continue;
         }
         execBuffer[(size_t)i].used = 0;
         levels.push_back(execSequence);
-        if (!ConRunEntry((size_t)i))
+        if (!Con_RunEntry((size_t)i))
             result = 0;
         if (execCancels != cancels)
             return 0;
         if (levels.size() > CON_OVERFLOW_PASS || ++execRunCommands > CON_MAX_RUN_COMMANDS) {
-            ConCancelBuffer();
+            Con_CancelBuffer();
             return 0;
         }
     }
@@ -206,37 +206,37 @@ static int32_t ConRunFrom(uint64_t from, uint32_t cancels)
 
 // A run from the top takes the whole buffer; a nested run takes only what
 // was queued since from.
-static int32_t ConCheckFrom(uint64_t from)
+static int32_t Con_CheckFrom(uint64_t from)
 {
     if (execDepth >= CON_MAX_EXEC_DEPTH) {
-        ConCancelBuffer();
+        Con_CancelBuffer();
         return 0;
     }
     if (!execDepth)
         execRunCommands = 0;
     uint32_t cancels = execCancels;
     execDepth++;
-    int32_t result = ConRunFrom(from, cancels);
+    int32_t result = Con_RunFrom(from, cancels);
     execDepth--;
     return execCancels == cancels ? result : 0;
 }
 
 int32_t Con_CheckExecBuffer(void)
 {
-    return ConCheckFrom(0);
+    return Con_CheckFrom(0);
 }
 
-static int IsSeparator(char c)
+static int Con_IsSeparator(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-static int IsEscapable(char c)
+static int Con_IsEscapable(char c)
 {
     return c == '"' || c == '\\' || c == '{' || c == '}';
 }
 
-static int IsBrace(char c)
+static int Con_IsBrace(char c)
 {
     return c == '{' || c == '}';
 }
@@ -251,7 +251,7 @@ struct ArgWriter {
     bool tooMany;
 };
 
-static void ArgBegin(ArgWriter *w)
+static void Con_ArgBegin(ArgWriter *w)
 {
     if (w->open)
         return;
@@ -263,7 +263,7 @@ static void ArgBegin(ArgWriter *w)
     w->open = true;
 }
 
-static void ArgEnd(ArgWriter *w)
+static void Con_ArgEnd(ArgWriter *w)
 {
     if (!w->open)
         return;
@@ -271,53 +271,53 @@ static void ArgEnd(ArgWriter *w)
     w->open = false;
 }
 
-static void ArgPut(ArgWriter *w, char c)
+static void Con_ArgPut(ArgWriter *w, char c)
 {
-    ArgBegin(w);
+    Con_ArgBegin(w);
     if (w->open)
         w->args->cmdLine[w->length++] = c;
 }
 
 // A closing quote or brace: an argument with nothing in it is an empty one.
-static void ArgClose(ArgWriter *w)
+static void Con_ArgClose(ArgWriter *w)
 {
-    ArgBegin(w);
-    ArgEnd(w);
+    Con_ArgBegin(w);
+    Con_ArgEnd(w);
 }
 
 // After an opening quote. Without a closing quote the rest of the line is
 // the argument.
-static const char *ReadQuoted(ArgWriter *w, const char *c)
+static const char *Con_ReadQuoted(ArgWriter *w, const char *c)
 {
-    ArgEnd(w);
+    Con_ArgEnd(w);
     for (; *c; c++) {
         if (*c == '"') {
-            ArgClose(w);
+            Con_ArgClose(w);
             return c + 1;
         }
-        if (*c == '\\' && IsEscapable(c[1]))
+        if (*c == '\\' && Con_IsEscapable(c[1]))
             c++;
-        ArgPut(w, *c);
+        Con_ArgPut(w, *c);
     }
     return c;
 }
 
 // After an opening brace: up to the matching one, inner braces kept. Quotes
 // are ordinary here; only escaped braces lose their backslash.
-static const char *ReadGroup(ArgWriter *w, const char *c)
+static const char *Con_ReadGroup(ArgWriter *w, const char *c)
 {
-    ArgEnd(w);
+    Con_ArgEnd(w);
     for (int32_t depth = 1; *c; c++) {
-        if (*c == '\\' && IsBrace(c[1])) {
-            ArgPut(w, *++c);
+        if (*c == '\\' && Con_IsBrace(c[1])) {
+            Con_ArgPut(w, *++c);
             continue;
         }
         depth += *c == '{' ? 1 : *c == '}' ? -1 : 0;
         if (!depth) {
-            ArgClose(w);
+            Con_ArgClose(w);
             return c + 1;
         }
-        ArgPut(w, *c);
+        Con_ArgPut(w, *c);
     }
     return c;
 }
@@ -328,27 +328,27 @@ int32_t Con_SplitArgs(CmdArgs *args, const char *text)
     if (!text)
         return 1;
     if (std::strlen(text) > CON_MAX_LINE) {
-        ConReportRefused(text, CON_MAX_LINE, "characters");
+        Con_ReportRefused(text, CON_MAX_LINE, "characters");
         return 0;
     }
     ArgWriter w = {args, 0, false, false};
     for (const char *c = text; *c && !w.tooMany;) {
-        if (IsSeparator(*c)) {
-            ArgEnd(&w);
+        if (Con_IsSeparator(*c)) {
+            Con_ArgEnd(&w);
             c++;
-        } else if (*c == '\\' && IsEscapable(c[1])) {
-            ArgPut(&w, c[1]);
+        } else if (*c == '\\' && Con_IsEscapable(c[1])) {
+            Con_ArgPut(&w, c[1]);
             c += 2;
         } else if (*c == '"') {
-            c = ReadQuoted(&w, c + 1);
+            c = Con_ReadQuoted(&w, c + 1);
         } else if (*c == '{') {
-            c = ReadGroup(&w, c + 1);
+            c = Con_ReadGroup(&w, c + 1);
         } else {
-            ArgPut(&w, *c++);
+            Con_ArgPut(&w, *c++);
         }
     }
     if (w.tooMany) {
-        ConReportRefused(text, CON_MAX_ARGS, "arguments");
+        Con_ReportRefused(text, CON_MAX_ARGS, "arguments");
         std::memset(args, 0, sizeof(*args));
         return 0;
     }
@@ -356,7 +356,7 @@ int32_t Con_SplitArgs(CmdArgs *args, const char *text)
 }
 
 // %1 to %9: that argument, or nothing; %0: every argument after a space.
-static std::string ConAliasArgument(const CmdArgs *args, int32_t number)
+static std::string Con_AliasArgument(const CmdArgs *args, int32_t number)
 {
     if (number)
         return number < args->argc ? args->argv[number] : "";
@@ -376,7 +376,7 @@ void Con_ExpandAlias(std::string &text, const CmdArgs *args)
             at++;
             continue;
         }
-        std::string argument = ConAliasArgument(args, digit - '0');
+        std::string argument = Con_AliasArgument(args, digit - '0');
         text.replace(at, 2, argument);
         at += argument.size();  // inserted text is not expanded again
     }
@@ -384,7 +384,7 @@ void Con_ExpandAlias(std::string &text, const CmdArgs *args)
 
 // The name and the function are kept first: a handler may add commands and
 // so move the table.
-static int32_t ConRunHandler(const CCmd *cmd, CmdArgs *args)
+static int32_t Con_RunHandler(const CCmd *cmd, CmdArgs *args)
 {
     const char *name = cmd->name;
     CCmdFunc func = cmd->func;
@@ -396,7 +396,7 @@ static int32_t ConRunHandler(const CCmd *cmd, CmdArgs *args)
 
 // The alias's commands join the buffer run that is under way, with the
 // trust of the alias's maker when that is less.
-static int32_t ConRunAlias(const CAlias *alias, const CmdArgs *args)
+static int32_t Con_RunAlias(const CAlias *alias, const CmdArgs *args)
 {
     std::string text = alias->command;
     Con_ExpandAlias(text, args);
@@ -422,24 +422,24 @@ int32_t Con_ExecuteCommand(const char *command)
     // Still to come: a client logged in to the server's remote console sends
     // the command there at this point.
     if (CCmd *cmd = Con_GetCommand(word))
-        return ConRunHandler(cmd, &args);
+        return Con_RunHandler(cmd, &args);
     if (CVar *var = Con_GetVariable(word))
         return Con_SetVariableFromArgs(var, args.argc, args.argv);
     if (CAlias *alias = Con_GetAlias(word))
-        return ConRunAlias(alias, &args);
+        return Con_RunAlias(alias, &args);
     Con_Printf("%s: no such command or variable.\n", word);
     return 0;
 }
 
 int32_t Con_ExecuteFrom(CmdOrigin origin, const char *text, int32_t silent)
 {
-    int32_t wasSilent = ConBeginSilent(silent);
+    int32_t wasSilent = Con_BeginSilent(silent);
     CmdOrigin outer = execOrigin;
     uint64_t from = execDepth ? execSequence : 0;
     execOrigin = std::max(outer, origin);
     int32_t queued = Con_SplitToBuffer(text, 0);
     execOrigin = outer;
-    int32_t ran = ConCheckFrom(from);
+    int32_t ran = Con_CheckFrom(from);
     conSilent = wasSilent;
     return queued && ran;
 }
@@ -458,8 +458,8 @@ int32_t Con_Executef(int32_t silent, const char *format, ...)
     va_end(args);
     if (length >= 0 && length < (int)sizeof(text))
         return Con_Execute(text, silent);
-    int32_t wasSilent = ConBeginSilent(silent);
-    ConReportRefused(length < 0 ? "" : text, CON_EXECF_SIZE - 1, "characters");
+    int32_t wasSilent = Con_BeginSilent(silent);
+    Con_ReportRefused(length < 0 ? "" : text, CON_EXECF_SIZE - 1, "characters");
     conSilent = wasSilent;
     return 0;
 }

@@ -46,13 +46,13 @@ static size_t conHistoryIndex;  // the count: past the newest line
 static std::vector<std::string> conWords;
 static int32_t conLastWord = -1;  // the word cycle mode offered last
 
-static int32_t ConLineLength(void)
+static int32_t Con_LineLength(void)
 {
     return (int32_t)std::strlen(conCommandLine);
 }
 
 // Every change of the line shows on the dedicated text console's command row.
-static void ConShowLine(void)
+static void Con_ShowLine(void)
 {
     if (!isDedicated)
         return;
@@ -61,7 +61,7 @@ static void ConShowLine(void)
     Sys_ConDrawCmdLine(shown.c_str());
 }
 
-static void ConClearLine(void)
+static void Con_ClearLine(void)
 {
     conCommandLine[0] = 0;
     conCursor = 0;
@@ -69,7 +69,7 @@ static void ConClearLine(void)
 }
 
 // The text, cut at the line's limit, with the cursor at its end.
-static void ConSetLine(const std::string &text)
+static void Con_SetLine(const std::string &text)
 {
     size_t length = std::min<size_t>(text.size(), CON_LINE_MAX);
     std::memcpy(conCommandLine, text.data(), length);
@@ -77,7 +77,7 @@ static void ConSetLine(const std::string &text)
     conCursor = conComplPos = (int32_t)length;
 }
 
-static void ConRestartBlink(void)
+static void Con_RestartBlink(void)
 {
     conBlinkSeconds = 0;
     conBlinkTics = 0;
@@ -90,8 +90,8 @@ void Con_InitLine(void)
     conOpenHeight = CON_DEFAULT_OPEN_HEIGHT;
     conMoveStep = CON_DEFAULT_MOVE_STEP;
     conFade = 0;
-    ConRestartBlink();
-    ConClearLine();
+    Con_RestartBlink();
+    Con_ClearLine();
     Con_ShutdownLine();
     conScrollPos = 0;
 }
@@ -111,20 +111,20 @@ void Con_Open(int32_t open)
     if (open || isDedicated) {
         conActive = 1;
         conTargetHeight = conOpenHeight;
-        ConRestartBlink();
+        Con_RestartBlink();
     } else {
-        ConClearLine();
+        Con_ClearLine();
         conActive = 0;
         conTargetHeight = 0;
     }
-    ConShowLine();
+    Con_ShowLine();
 }
 
 // --- Masking ----------------------------------------------------------------
 
 // The end of one command of the line: a semicolon outside double quotes or
 // the end. Inside quotes a backslash keeps the next character.
-static size_t ConCommandEnd(const char *line, size_t at)
+static size_t Con_CommandEnd(const char *line, size_t at)
 {
     for (bool quoted = false; line[at] && (quoted || line[at] != ';'); at++) {
         if (quoted && line[at] == '\\' && line[at + 1])
@@ -136,13 +136,13 @@ static size_t ConCommandEnd(const char *line, size_t at)
 }
 
 // Whether the rest of a command with this first word is a secret.
-static int ConHidesArguments(std::string word)
+static int Con_HidesArguments(std::string word)
 {
     word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
     return !strcasecmp(word.c_str(), "login") || Con_IsSecretVariable(word.c_str());
 }
 
-static void ConMaskCommand(const char *command, size_t length, std::string &shown)
+static void Con_MaskCommand(const char *command, size_t length, std::string &shown)
 {
     size_t start = std::strspn(command, " \t");
     size_t wordEnd = start;
@@ -150,7 +150,7 @@ static void ConMaskCommand(const char *command, size_t length, std::string &show
         wordEnd++;
     size_t restStart = wordEnd + std::strspn(command + wordEnd, " \t");
     int hidden = restStart < length &&
-                 ConHidesArguments(std::string(command + start, wordEnd - start));
+                 Con_HidesArguments(std::string(command + start, wordEnd - start));
     if (!hidden) {
         shown.append(command, length);
         return;
@@ -162,8 +162,8 @@ void Con_MaskSecrets(const char *line, std::string &shown)
 {
     shown.clear();
     for (size_t at = 0;;) {
-        size_t end = ConCommandEnd(line, at);
-        ConMaskCommand(line + at, end - at, shown);
+        size_t end = Con_CommandEnd(line, at);
+        Con_MaskCommand(line + at, end - at, shown);
         if (!line[end])
             return;
         shown += ';';
@@ -173,12 +173,12 @@ void Con_MaskSecrets(const char *line, std::string &shown)
 
 // --- Completion -------------------------------------------------------------
 
-static bool ConWordLess(const std::string &a, const std::string &b)
+static bool Con_WordLess(const std::string &a, const std::string &b)
 {
     return strcasecmp(a.c_str(), b.c_str()) < 0;
 }
 
-static void ConAddWord(const char *name)
+static void Con_AddWord(const char *name)
 {
     conWords.emplace_back(name, strnlen(name, CON_WORD_MAX));
 }
@@ -190,27 +190,27 @@ void Con_UpdateKnownWords(void)
     int32_t count;
     const CCmd *cmds = Con_CommandTable(&count);
     for (int32_t i = 0; i < count; i++)
-        ConAddWord(cmds[i].name);
+        Con_AddWord(cmds[i].name);
     const CVar *vars = Con_VariableTable(&count);
     for (int32_t i = 0; i < count; i++) {
         if (!(vars[i].flags & CVF_HIDDEN))
-            ConAddWord(vars[i].name);
+            Con_AddWord(vars[i].name);
     }
     const CAlias *aliases = Con_AliasTable(&count);
     for (int32_t i = 0; i < count; i++)
-        ConAddWord(aliases[i].name);
+        Con_AddWord(aliases[i].name);
     for (int32_t i = 0; i < BDC_COUNT; i++)
-        ConAddWord(B_ClassName(i));
-    std::stable_sort(conWords.begin(), conWords.end(), ConWordLess);
+        Con_AddWord(B_ClassName(i));
+    std::stable_sort(conWords.begin(), conWords.end(), Con_WordLess);
 }
 
-static int ConBeginsWith(const std::string &word, const std::string &typed)
+static int Con_BeginsWith(const std::string &word, const std::string &typed)
 {
     return word.size() >= typed.size() && !strncasecmp(word.c_str(), typed.c_str(), typed.size());
 }
 
 // How many characters the two texts share at their beginning, case-blind.
-static size_t ConCommonLength(const std::string &a, const std::string &b)
+static size_t Con_CommonLength(const std::string &a, const std::string &b)
 {
     size_t n = 0;
     while (n < a.size() && n < b.size() && std::tolower((unsigned char)a[n]) ==
@@ -220,7 +220,7 @@ static size_t ConCommonLength(const std::string &a, const std::string &b)
 }
 
 // The beginning of the word being completed, which ends at end.
-static int32_t ConWordStart(int32_t end)
+static int32_t Con_WordStart(int32_t end)
 {
     int32_t start = end;
     while (start > 0 && !std::strchr(" ;\"", conCommandLine[start - 1]))
@@ -228,7 +228,7 @@ static int32_t ConWordStart(int32_t end)
     return start;
 }
 
-static void ConPrintCompletions(const std::vector<int32_t> &matches)
+static void Con_PrintCompletions(const std::vector<int32_t> &matches)
 {
     Con_Printf("Completions:\n");
     for (int32_t index : matches) {
@@ -242,11 +242,11 @@ static void ConPrintCompletions(const std::vector<int32_t> &matches)
 
 // List mode: every match; one is taken whole, several give their common
 // beginning.
-static int ConCompleteList(const std::string &typed, std::string &replacement)
+static int Con_CompleteList(const std::string &typed, std::string &replacement)
 {
     std::vector<int32_t> matches;
     for (int32_t i = 0; i < (int32_t)conWords.size(); i++) {
-        if (ConBeginsWith(conWords[i], typed))
+        if (Con_BeginsWith(conWords[i], typed))
             matches.push_back(i);
     }
     if (matches.empty())
@@ -257,18 +257,18 @@ static int ConCompleteList(const std::string &typed, std::string &replacement)
     }
     replacement = conWords[matches[0]];
     for (int32_t index : matches)
-        replacement.resize(ConCommonLength(replacement, conWords[index]));
-    ConPrintCompletions(matches);
+        replacement.resize(Con_CommonLength(replacement, conWords[index]));
+    Con_PrintCompletions(matches);
     return 1;
 }
 
 // Cycle mode: the next match after the one offered last, wrapping once.
-static int ConCompleteCycle(const std::string &typed, std::string &replacement)
+static int Con_CompleteCycle(const std::string &typed, std::string &replacement)
 {
     int32_t count = (int32_t)conWords.size();
     for (int32_t step = 1; step <= count; step++) {
         int32_t i = (conLastWord + step) % count;
-        if (ConBeginsWith(conWords[i], typed)) {
+        if (Con_BeginsWith(conWords[i], typed)) {
             conLastWord = i;
             replacement = conWords[i] + " ";
             return 1;
@@ -280,30 +280,30 @@ static int ConCompleteCycle(const std::string &typed, std::string &replacement)
 void Con_Complete(void)
 {
     int cycle = conCompletion == 1;
-    int32_t end = cycle ? std::min(conComplPos, ConLineLength()) : ConLineLength();
+    int32_t end = cycle ? std::min(conComplPos, Con_LineLength()) : Con_LineLength();
     while (cycle && end > 0 && conCommandLine[end - 1] == ' ')
         end--;
-    int32_t start = ConWordStart(end);
+    int32_t start = Con_WordStart(end);
     std::string typed(conCommandLine + start, (size_t)(end - start));
     std::string replacement;
-    if (!(cycle ? ConCompleteCycle(typed, replacement) : ConCompleteList(typed, replacement)))
+    if (!(cycle ? Con_CompleteCycle(typed, replacement) : Con_CompleteList(typed, replacement)))
         return;
     int32_t complPos = conComplPos;
-    ConSetLine(std::string(conCommandLine, (size_t)start) + replacement);
+    Con_SetLine(std::string(conCommandLine, (size_t)start) + replacement);
     conComplPos = complPos;  // the next Tab completes what was typed
 }
 
 // --- Editing keys -----------------------------------------------------------
 
-static void ConLoadHistory(void)
+static void Con_LoadHistory(void)
 {
     if (conHistoryIndex < conHistory.size())
-        ConSetLine(conHistory[conHistoryIndex]);
+        Con_SetLine(conHistory[conHistoryIndex]);
     else if (conHistoryIndex == conHistory.size() && !conHistory.empty())
-        ConClearLine();
+        Con_ClearLine();
 }
 
-static void ConRunLine(void)
+static void Con_RunLine(void)
 {
     std::string line = conCommandLine;
     std::string shown;
@@ -314,19 +314,19 @@ static void ConRunLine(void)
         conHistory.push_back(line);
         conHistoryIndex = conHistory.size();
     }
-    ConClearLine();
+    Con_ClearLine();
     Con_Execute(line.c_str(), 0);
 }
 
 // The open height by steps (negative: up), kept within one step and 200.
-static void ConMoveEdge(int32_t steps)
+static void Con_MoveEdge(int32_t steps)
 {
     conOpenHeight = std::clamp(conOpenHeight + steps * conMoveStep, conMoveStep,
                                (float)CON_HEIGHT_MAX);
     conTargetHeight = conOpenHeight;
 }
 
-static void ConScrollTo(int32_t position)
+static void Con_ScrollTo(int32_t position)
 {
     conScrollPos = std::max(0, std::min(position, Con_CurrentBufferLine() - 1));
 }
@@ -337,7 +337,7 @@ enum KeyEffect {
     KE_OTHER
 };
 
-static KeyEffect ConKeyActivate(int shift)
+static KeyEffect Con_KeyActivate(int shift)
 {
     if (!shift) {
         Con_Open(0);
@@ -348,104 +348,104 @@ static KeyEffect ConKeyActivate(int shift)
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyEscape(int shift)
+static KeyEffect Con_KeyEscape(int shift)
 {
     Con_Open(0);
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyTab(int shift)
+static KeyEffect Con_KeyTab(int shift)
 {
     Con_Complete();
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyEnter(int shift)
+static KeyEffect Con_KeyEnter(int shift)
 {
-    ConRunLine();
+    Con_RunLine();
     return KE_LINE_EDITED;
 }
 
-static KeyEffect ConKeyBackspace(int shift)
+static KeyEffect Con_KeyBackspace(int shift)
 {
     if (conCursor > 0) {
         std::memmove(conCommandLine + conCursor - 1, conCommandLine + conCursor,
-                     (size_t)(ConLineLength() - conCursor + 1));
+                     (size_t)(Con_LineLength() - conCursor + 1));
         conCursor--;
-        conComplPos = ConLineLength();
+        conComplPos = Con_LineLength();
     }
     return KE_LINE_EDITED;
 }
 
-static KeyEffect ConKeyRight(int shift)
+static KeyEffect Con_KeyRight(int shift)
 {
-    if (conCursor < ConLineLength())
-        conCursor = shift ? ConLineLength() : conCursor + 1;
+    if (conCursor < Con_LineLength())
+        conCursor = shift ? Con_LineLength() : conCursor + 1;
     return KE_CURSOR_MOVED;
 }
 
-static KeyEffect ConKeyLeft(int shift)
+static KeyEffect Con_KeyLeft(int shift)
 {
     if (conCursor > 0)
         conCursor = shift ? 0 : conCursor - 1;
     return KE_CURSOR_MOVED;
 }
 
-static KeyEffect ConKeyUp(int shift)
+static KeyEffect Con_KeyUp(int shift)
 {
     if (conHistoryIndex > 0)
         conHistoryIndex--;
-    ConLoadHistory();
+    Con_LoadHistory();
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyDown(int shift)
+static KeyEffect Con_KeyDown(int shift)
 {
     if (conHistoryIndex < conHistory.size())
         conHistoryIndex++;
-    ConLoadHistory();
+    Con_LoadHistory();
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyClear(int shift)
+static KeyEffect Con_KeyClear(int shift)
 {
     Con_Execute("clear", 1);
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyInsert(int shift)
+static KeyEffect Con_KeyInsert(int shift)
 {
-    ConMoveEdge(shift ? -CON_FAST_MOVE : -1);
+    Con_MoveEdge(shift ? -CON_FAST_MOVE : -1);
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyDelete(int shift)
+static KeyEffect Con_KeyDelete(int shift)
 {
-    ConMoveEdge(shift ? CON_FAST_MOVE : 1);
+    Con_MoveEdge(shift ? CON_FAST_MOVE : 1);
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyPageUp(int shift)
+static KeyEffect Con_KeyPageUp(int shift)
 {
-    ConScrollTo(conScrollPos + 2);
+    Con_ScrollTo(conScrollPos + 2);
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyPageDown(int shift)
+static KeyEffect Con_KeyPageDown(int shift)
 {
-    ConScrollTo(conScrollPos - 2);
+    Con_ScrollTo(conScrollPos - 2);
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyHome(int shift)
+static KeyEffect Con_KeyHome(int shift)
 {
-    ConScrollTo(Con_CurrentBufferLine() - 1);
+    Con_ScrollTo(Con_CurrentBufferLine() - 1);
     return KE_OTHER;
 }
 
-static KeyEffect ConKeyEnd(int shift)
+static KeyEffect Con_KeyEnd(int shift)
 {
-    ConScrollTo(0);
+    Con_ScrollTo(0);
     return KE_OTHER;
 }
 
@@ -455,28 +455,28 @@ struct EditKey {
 };
 
 static const EditKey editKeys[] = {
-    {QK_ESCAPE, ConKeyEscape},      {QK_TAB, ConKeyTab},
-    {QK_ENTER, ConKeyEnter},        {QK_BACKSPACE, ConKeyBackspace},
-    {QK_RIGHT_ARROW, ConKeyRight},  {QK_LEFT_ARROW, ConKeyLeft},
-    {QK_UP_ARROW, ConKeyUp},        {QK_DOWN_ARROW, ConKeyDown},
-    {QK_F1 + 4, ConKeyClear},       {QK_INSERT, ConKeyInsert},
-    {QK_DELETE, ConKeyDelete},      {QK_PAGE_UP, ConKeyPageUp},
-    {QK_PAGE_DOWN, ConKeyPageDown}, {QK_HOME, ConKeyHome},
-    {QK_END, ConKeyEnd},
+    {QK_ESCAPE, Con_KeyEscape},      {QK_TAB, Con_KeyTab},
+    {QK_ENTER, Con_KeyEnter},        {QK_BACKSPACE, Con_KeyBackspace},
+    {QK_RIGHT_ARROW, Con_KeyRight},  {QK_LEFT_ARROW, Con_KeyLeft},
+    {QK_UP_ARROW, Con_KeyUp},        {QK_DOWN_ARROW, Con_KeyDown},
+    {QK_F1 + 4, Con_KeyClear},       {QK_INSERT, Con_KeyInsert},
+    {QK_DELETE, Con_KeyDelete},      {QK_PAGE_UP, Con_KeyPageUp},
+    {QK_PAGE_DOWN, Con_KeyPageDown}, {QK_HOME, Con_KeyHome},
+    {QK_END, Con_KeyEnd},
 };
 
 // A typed character goes in at the cursor, unless the line is full.
 // Control characters and the codes of the special keys are dropped.
-static KeyEffect ConTypeKey(int32_t key)
+static KeyEffect Con_TypeKey(int32_t key)
 {
     int32_t c = QX_ModifyKey(key);
     if (c < 32 || (c >= CON_FIRST_SPECIAL_KEY && c <= CON_LAST_SPECIAL_KEY) || c >= KEY_CODE_COUNT)
         return KE_OTHER;
     if (c == 'c' && QX_AltDown()) {
-        ConClearLine();
+        Con_ClearLine();
         return KE_LINE_EDITED;
     }
-    int32_t length = ConLineLength();
+    int32_t length = Con_LineLength();
     if (length >= CON_LINE_MAX)
         return KE_OTHER;
     std::memmove(conCommandLine + conCursor + 1, conCommandLine + conCursor,
@@ -486,16 +486,16 @@ static KeyEffect ConTypeKey(int32_t key)
     return KE_LINE_EDITED;
 }
 
-static KeyEffect ConEditKey(int32_t key)
+static KeyEffect Con_EditKey(int32_t key)
 {
     int shift = QX_ShiftDown();
     if (key == conKeyActivate)
-        return ConKeyActivate(shift);
+        return Con_KeyActivate(shift);
     for (const EditKey &edit : editKeys) {
         if (edit.key == key)
             return edit.handle(shift);
     }
-    return ConTypeKey(key);
+    return Con_TypeKey(key);
 }
 
 int32_t Con_Responder(InputEvent *event)
@@ -518,13 +518,13 @@ int32_t Con_Responder(InputEvent *event)
         return 1;
     if (!keyDown && event->type != EV_KEY_REPEAT)
         return 0;
-    KeyEffect effect = ConEditKey(key);
+    KeyEffect effect = Con_EditKey(key);
     if (effect == KE_LINE_EDITED) {
         conLastWord = -1;
-        ConRestartBlink();
+        Con_RestartBlink();
     } else if (effect == KE_CURSOR_MOVED) {
         conComplPos = conCursor;
     }
-    ConShowLine();
+    Con_ShowLine();
     return 1;
 }

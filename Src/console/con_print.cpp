@@ -65,7 +65,7 @@ void Con_CloseOutputFile(void)
 }
 
 // Write errors are ignored: the log is a copy of what the console shows.
-static void ConLogText(const char *text)
+static void Con_LogText(const char *text)
 {
     if (conOutputFile)
         std::fputs(text, conOutputFile);
@@ -96,7 +96,7 @@ int32_t Con_CurrentBufferLine(void)
 }
 
 // A text that would make the line longer than the line length is dropped.
-static void ConAppendToLine(ConsoleLine *line, const char *text, int32_t count)
+static void Con_AppendToLine(ConsoleLine *line, const char *text, int32_t count)
 {
     if (count <= 0 || line->len + count > conLineLength)
         return;
@@ -109,33 +109,33 @@ static void ConAppendToLine(ConsoleLine *line, const char *text, int32_t count)
     line->text = grown;
 }
 
-static ConsoleLine *ConNextLine(uint32_t flags)
+static ConsoleLine *Con_NextLine(uint32_t flags)
 {
     ConsoleLine *line = Con_GetBufferLine(++conCurrentLine);
     line->flags = flags;
     return line;
 }
 
-static void ConFreeLine(ConsoleLine &line)
+static void Con_FreeLine(ConsoleLine &line)
 {
     std::free(line.text);
     line = ConsoleLine{0, nullptr, 0};
 }
 
 // Drops the oldest lines beyond the maximum.
-static void ConTrimBuffer(void)
+static void Con_TrimBuffer(void)
 {
     if (conLines.size() <= CON_MAX_LINES)
         return;
     size_t excess = conLines.size() - CON_MAX_LINES;
-    std::for_each(conLines.begin(), conLines.begin() + excess, ConFreeLine);
+    std::for_each(conLines.begin(), conLines.begin() + excess, Con_FreeLine);
     conLines.erase(conLines.begin(), conLines.begin() + excess);
     conCurrentLine = std::max<int32_t>(0, conCurrentLine - (int32_t)excess);
 }
 
 // A line feed, or a character that would overfill the line, closes the
 // current line; that character starts the next one.
-static void ConAddToBuffer(uint32_t flags, const char *text)
+static void Con_AddToBuffer(uint32_t flags, const char *text)
 {
     ConsoleLine *line = Con_GetBufferLine(conCurrentLine);
     line->flags = flags;
@@ -146,12 +146,12 @@ static void ConAddToBuffer(uint32_t flags, const char *text)
             collected++;
             continue;
         }
-        ConAppendToLine(line, start, collected);
-        line = ConNextLine(flags);
+        Con_AppendToLine(line, start, collected);
+        line = Con_NextLine(flags);
         start = *c == '\n' ? c + 1 : c;
         collected = *c == '\n' ? 0 : 1;
     }
-    ConAppendToLine(line, start, collected);
+    Con_AppendToLine(line, start, collected);
 }
 
 void Con_Write(uint32_t flags, const char *format, va_list args)
@@ -163,7 +163,7 @@ void Con_Write(uint32_t flags, const char *format, va_list args)
     }
     std::vsnprintf(text, sizeof(text), format, args);
     if (conDump)
-        ConLogText(text);
+        Con_LogText(text);
     if (SW_IsOpen())
         SW_Print("%s", text);
     // Still to come: remote-console users and clients on a server get their
@@ -171,38 +171,38 @@ void Con_Write(uint32_t flags, const char *format, va_list args)
     if (isDedicated)
         Sys_ConPrint(flags, text);  // nothing enters the buffer
     else
-        ConAddToBuffer(flags, text);
+        Con_AddToBuffer(flags, text);
     conScrollPos = 0;
-    ConTrimBuffer();
+    Con_TrimBuffer();
 }
 
 void Con_AddRuler(void)
 {
     Con_GetBufferLine(conCurrentLine)->flags |= CLF_RULER;
-    ConNextLine(0);
-    ConTrimBuffer();
+    Con_NextLine(0);
+    Con_TrimBuffer();
     if (conDump)
-        ConLogText(conRulerText);
+        Con_LogText(conRulerText);
     if (isDedicated)
         Sys_ConPrint(0, conRulerText);
 }
 
 void Con_ClearBuffer(void)
 {
-    std::for_each(conLines.begin(), conLines.end(), ConFreeLine);
+    std::for_each(conLines.begin(), conLines.end(), Con_FreeLine);
     std::vector<ConsoleLine>().swap(conLines);
     conCurrentLine = 0;
     conScrollPos = 0;
 }
 
-static int ConMayPrint(void)
+static int Con_MayPrint(void)
 {
     return conInitialized && !conSilent;
 }
 
 void Con_Printf(const char *format, ...)
 {
-    if (!ConMayPrint())
+    if (!Con_MayPrint())
         return;
     va_list args;
     va_start(args, format);
@@ -212,7 +212,7 @@ void Con_Printf(const char *format, ...)
 
 void Con_FPrintf(uint32_t flags, const char *format, ...)
 {
-    if (!ConMayPrint())
+    if (!Con_MayPrint())
         return;
     va_list args;
     va_start(args, format);
@@ -242,7 +242,7 @@ void Con_Message(const char *format, ...)
 
 // The four lines before the last, each with a line feed, a blank line and
 // the message.
-static std::string ConErrorBoxText(const char *message)
+static std::string Con_ErrorBoxText(const char *message)
 {
     std::string box;
     int32_t count = Con_BufferLineCount();
@@ -261,7 +261,7 @@ static std::string ConErrorBoxText(const char *message)
 QX_NORETURN static void ConAbortError(const char *format, va_list args)
 {
     char message[CON_ERROR_MESSAGE_SIZE];
-    ConLogText("Con_Error: Stack overflow imminent, aborting...\n");
+    Con_LogText("Con_Error: Stack overflow imminent, aborting...\n");
     std::vsnprintf(message, sizeof(message), format, args);
     Sys_MessageBox(message, 1);
     std::exit(1);
@@ -279,11 +279,11 @@ void Con_Error(const char *format, ...)
     char message[CON_ERROR_MESSAGE_SIZE];
     std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    ConLogText(message);
-    ConLogText("\n");
+    Con_LogText(message);
+    Con_LogText("\n");
     // Built before the console's shutdown frees the lines.
     static std::string box;
-    box = ConErrorBoxText(message);
+    box = Con_ErrorBoxText(message);
 
     Sys_Shutdown();
     B_ClearBindings();

@@ -26,7 +26,7 @@ static std::vector<CAlias> conAliases;
 
 // Inserting after the equal names keeps the table as a stable sort would.
 template <typename Record>
-static void ConInsertSorted(std::vector<Record> &table, const Record &record)
+static void Con_InsertSorted(std::vector<Record> &table, const Record &record)
 {
     auto at = std::upper_bound(table.begin(), table.end(), record,
                                [](const Record &a, const Record &b) {
@@ -36,7 +36,7 @@ static void ConInsertSorted(std::vector<Record> &table, const Record &record)
 }
 
 template <typename Record>
-static Record *ConFind(std::vector<Record> &table, const char *name)
+static Record *Con_Find(std::vector<Record> &table, const char *name)
 {
     if (!name)
         return nullptr;
@@ -47,13 +47,13 @@ static Record *ConFind(std::vector<Record> &table, const char *name)
     return nullptr;
 }
 
-static char *ConCopyText(const char *text)
+static char *Con_CopyText(const char *text)
 {
     return strdup(text ? text : "");
 }
 
 // Base 0 (0x hexadecimal, leading 0 octal), saturating at 32 bits.
-static int32_t ConTextToInt(const char *text)
+static int32_t Con_TextToInt(const char *text)
 {
     if (!text)
         return 0;
@@ -77,7 +77,7 @@ double Con_TextToDouble(const char *text)
 }
 
 // Truncates toward zero, saturating at 32 bits; NaN gives 0.
-static int32_t ConFloatToInt(double value)
+static int32_t Con_FloatToInt(double value)
 {
     if (std::isnan(value))
         return 0;
@@ -88,7 +88,7 @@ static int32_t ConFloatToInt(double value)
     return (int32_t)value;
 }
 
-static const char *ConTextOf(const CVar *var)
+static const char *Con_TextOf(const CVar *var)
 {
     const char *text = *(char **)var->variable;
     return text ? text : "";
@@ -96,24 +96,24 @@ static const char *ConTextOf(const CVar *var)
 
 // The table keeps a copy; a missing help text becomes empty.
 template <typename Record>
-static void ConRegister(std::vector<Record> &table, const Record *record)
+static void Con_Register(std::vector<Record> &table, const Record *record)
 {
     if (!record || !record->name)
         return;
     Record copy = *record;
     if (!copy.help)
         copy.help = "";
-    ConInsertSorted(table, copy);
+    Con_InsertSorted(table, copy);
 }
 
 void Con_AddVariable(const CVar *variable)
 {
-    ConRegister(conVars, variable);
+    Con_Register(conVars, variable);
 }
 
 void Con_AddCommand(const CCmd *command)
 {
-    ConRegister(conCmds, command);
+    Con_Register(conCmds, command);
 }
 
 void Con_AddVariableList(const CVar *list)
@@ -130,17 +130,17 @@ void Con_AddCommandList(const CCmd *list)
 
 CVar *Con_GetVariable(const char *name)
 {
-    return ConFind(conVars, name);
+    return Con_Find(conVars, name);
 }
 
 CCmd *Con_GetCommand(const char *name)
 {
-    return ConFind(conCmds, name);
+    return Con_Find(conCmds, name);
 }
 
 CAlias *Con_GetAlias(const char *name)
 {
-    return ConFind(conAliases, name);
+    return Con_Find(conAliases, name);
 }
 
 int32_t Con_IsCallable(const char *name)
@@ -174,8 +174,8 @@ int32_t Con_GetInteger(const char *name)
     switch (var->type) {
     case CVT_BYTE: return *(uint8_t *)var->variable;
     case CVT_INT: return *(int32_t *)var->variable;
-    case CVT_FLOAT: return ConFloatToInt(*(float *)var->variable);
-    case CVT_CHARPTR: return ConTextToInt(ConTextOf(var));
+    case CVT_FLOAT: return Con_FloatToInt(*(float *)var->variable);
+    case CVT_CHARPTR: return Con_TextToInt(Con_TextOf(var));
     default: return 0;
     }
 }
@@ -189,7 +189,7 @@ float Con_GetFloat(const char *name)
     case CVT_BYTE: return *(uint8_t *)var->variable;
     case CVT_INT: return (float)*(int32_t *)var->variable;
     case CVT_FLOAT: return *(float *)var->variable;
-    case CVT_CHARPTR: return (float)Con_TextToDouble(ConTextOf(var));
+    case CVT_CHARPTR: return (float)Con_TextToDouble(Con_TextOf(var));
     default: return 0;
     }
 }
@@ -204,26 +204,26 @@ const char *Con_GetString(const char *name)
     CVar *var = Con_GetVariable(name);
     if (!var || var->type != CVT_CHARPTR)
         return "";
-    return ConTextOf(var);
+    return Con_TextOf(var);
 }
 
 // A number into a byte, int or float variable: integers truncate toward zero
 // and bytes keep the low 8 bits. Other types are left alone.
-static void ConStoreNumber(CVar *var, double value)
+static void Con_StoreNumber(CVar *var, double value)
 {
     switch (var->type) {
-    case CVT_BYTE: *(uint8_t *)var->variable = (uint8_t)ConFloatToInt(value); break;
-    case CVT_INT: *(int32_t *)var->variable = ConFloatToInt(value); break;
+    case CVT_BYTE: *(uint8_t *)var->variable = (uint8_t)Con_FloatToInt(value); break;
+    case CVT_INT: *(int32_t *)var->variable = Con_FloatToInt(value); break;
     case CVT_FLOAT: *(float *)var->variable = (float)value; break;
     default: break;
     }
 }
 
 // The copy is made before the old text goes: the new text may be the old one.
-static void ConStoreText(CVar *var, const char *text)
+static void Con_StoreText(CVar *var, const char *text)
 {
     char **slot = (char **)var->variable;
-    char *copy = ConCopyText(text);
+    char *copy = Con_CopyText(text);
     if (var->flags & CVF_CAN_FREE)
         std::free(*slot);
     *slot = copy;
@@ -231,7 +231,7 @@ static void ConStoreText(CVar *var, const char *text)
 }
 
 // Null (after the message) for a read-only variable.
-static CVar *ConSettableVariable(const char *name)
+static CVar *Con_SettableVariable(const char *name)
 {
     CVar *var = Con_GetVariable(name);
     if (var && (var->flags & CVF_READ_ONLY)) {
@@ -244,24 +244,24 @@ static CVar *ConSettableVariable(const char *name)
 
 void Con_SetInteger(const char *name, int32_t value)
 {
-    if (CVar *var = ConSettableVariable(name))
-        ConStoreNumber(var, value);
+    if (CVar *var = Con_SettableVariable(name))
+        Con_StoreNumber(var, value);
 }
 
 void Con_SetFloat(const char *name, float value)
 {
-    if (CVar *var = ConSettableVariable(name))
-        ConStoreNumber(var, value);
+    if (CVar *var = Con_SettableVariable(name))
+        Con_StoreNumber(var, value);
 }
 
 void Con_SetString(const char *name, const char *text)
 {
-    CVar *var = ConSettableVariable(name);
+    CVar *var = Con_SettableVariable(name);
     if (!var)
         return;
     if (var->type != CVT_CHARPTR)
         Con_Error("Con_SetString: cvar is not of type char*.\n");
-    ConStoreText(var, text);
+    Con_StoreText(var, text);
 }
 
 const char *Con_FloatText(float value)
@@ -277,7 +277,7 @@ const char *Con_FloatText(float value)
     return text;
 }
 
-static int ConOutOfRange(const CVar *var, double value)
+static int Con_OutOfRange(const CVar *var, double value)
 {
     if (!(var->flags & CVF_NO_MIN) && value < var->min)
         return 1;
@@ -286,7 +286,7 @@ static int ConOutOfRange(const CVar *var, double value)
     return 0;
 }
 
-static void ConPrintRange(const CVar *var)
+static void Con_PrintRange(const CVar *var)
 {
     int useMin = !(var->flags & CVF_NO_MIN), useMax = !(var->flags & CVF_NO_MAX);
     if (useMin && useMax) {
@@ -302,27 +302,27 @@ static void ConPrintRange(const CVar *var)
 
 // The text as the variable's type reads it: bytes are cut to 8 bits before
 // the range test, floats rounded to float.
-static double ConParseValue(const CVar *var, const char *text)
+static double Con_ParseValue(const CVar *var, const char *text)
 {
     switch (var->type) {
-    case CVT_BYTE: return (uint8_t)ConTextToInt(text);
-    case CVT_INT: return ConTextToInt(text);
+    case CVT_BYTE: return (uint8_t)Con_TextToInt(text);
+    case CVT_INT: return Con_TextToInt(text);
     default: return (float)Con_TextToDouble(text);
     }
 }
 
 // 0 when the value is out of range (nothing stored); "force" lifts the limits.
-static int ConSetFromText(CVar *var, const char *text, int force)
+static int Con_SetFromText(CVar *var, const char *text, int force)
 {
     switch (var->type) {
     case CVT_NULL: return 1;
-    case CVT_CHARPTR: ConStoreText(var, text); return 1;
+    case CVT_CHARPTR: Con_StoreText(var, text); return 1;
     default: break;
     }
-    double value = ConParseValue(var, text);
-    if (!force && ConOutOfRange(var, value))
+    double value = Con_ParseValue(var, text);
+    if (!force && Con_OutOfRange(var, value))
         return 0;
-    ConStoreNumber(var, value);
+    Con_StoreNumber(var, value);
     return 1;
 }
 
@@ -343,8 +343,8 @@ int32_t Con_SetVariableFromArgs(CVar *var, int32_t argc, char **argv)
         Con_Printf("%s is read-only. It can't be changed (not even with force)\n", var->name);
         return 1;
     }
-    if (!ConSetFromText(var, value, force))
-        ConPrintRange(var);
+    if (!Con_SetFromText(var, value, force))
+        Con_PrintRange(var);
     else if (!conVarSilent)
         Con_PrintCVar(var, "");
     return 1;
@@ -369,7 +369,7 @@ void Con_PrintCVar(const CVar *var, const char *prefix)
     const char *name = var->name;
     if (!prefix)
         prefix = "";
-    if (Con_IsSecretVariable(name) && var->type == CVT_CHARPTR && ConTextOf(var)[0]) {
+    if (Con_IsSecretVariable(name) && var->type == CVT_CHARPTR && Con_TextOf(var)[0]) {
         Con_Printf("%s%s %c ****\n", prefix, name, equals);
         return;
     }
@@ -387,7 +387,7 @@ void Con_PrintCVar(const CVar *var, const char *prefix)
         Con_Printf("%s%s %c %g\n", prefix, name, equals, *(float *)var->variable);
         break;
     case CVT_CHARPTR:
-        Con_Printf("%s%s %c %s\n", prefix, name, equals, ConTextOf(var));
+        Con_Printf("%s%s %c %s\n", prefix, name, equals, Con_TextOf(var));
         break;
     default:
         Con_Printf("%s%s (bad type!)\n", prefix, name);
@@ -407,7 +407,7 @@ void Con_Alias(const char *name, const char *command)
         return;
     }
     if (alias) {
-        char *copy = ConCopyText(command);
+        char *copy = Con_CopyText(command);
         std::free(alias->command);
         alias->command = copy;
         alias->origin = Con_CommandOrigin();
@@ -415,13 +415,14 @@ void Con_Alias(const char *name, const char *command)
     }
     if (!command)
         return;
-    ConInsertSorted(conAliases, CAlias{ConCopyText(name), ConCopyText(command), Con_CommandOrigin()});
+    Con_InsertSorted(conAliases,
+                     CAlias{Con_CopyText(name), Con_CopyText(command), Con_CommandOrigin()});
     Con_UpdateKnownWords();
 }
 
 // Texts the console allocated. Variables that share a text pointer have it
 // freed once; every variable left pointing at it is cleared.
-static void ConFreeVariableTexts(void)
+static void Con_FreeVariableTexts(void)
 {
     for (CVar &var : conVars) {
         if (var.type != CVT_CHARPTR || !(var.flags & CVF_CAN_FREE))
@@ -437,7 +438,7 @@ static void ConFreeVariableTexts(void)
     }
 }
 
-static void ConFreeAliases(void)
+static void Con_FreeAliases(void)
 {
     for (CAlias &alias : conAliases) {
         std::free(alias.name);
@@ -448,10 +449,10 @@ static void ConFreeAliases(void)
 
 void Con_Shutdown(void)
 {
-    ConFreeVariableTexts();
+    Con_FreeVariableTexts();
     std::vector<CVar>().swap(conVars);
     std::vector<CCmd>().swap(conCmds);
-    ConFreeAliases();
+    Con_FreeAliases();
     Con_ClearBuffer();
     Con_ClearExecBuffer();
     Con_ShutdownLine();

@@ -39,14 +39,14 @@ static const char *const argDefaultAliases[][2] = {
     {"-anifilter", "-ani"},
 };
 
-static int32_t ArgParseText(const char *text, int32_t depth);
+static int32_t Arg_ParseText(const char *text, int32_t depth);
 
-static int32_t ArgIsSpace(char c)
+static int32_t Arg_IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-static void ArgStore(const std::string &arg)
+static void Arg_Store(const std::string &arg)
 {
     std::unique_ptr<char[]> copy(new char[arg.size() + 1]);
     std::memcpy(copy.get(), arg.c_str(), arg.size() + 1);
@@ -55,20 +55,20 @@ static void ArgStore(const std::string &arg)
 }
 
 // Stores a copy of the argument in the next slot; 1 when it was stored.
-static int32_t ArgAdd(const std::string &arg)
+static int32_t Arg_Add(const std::string &arg)
 {
     if (arg.size() > ARG_MAX_LENGTH) {
         Con_Message("Arg_Parse: An argument of %zu characters is longer than %i, ignored.\n",
                     arg.size(), ARG_MAX_LENGTH);
         return 0;
     }
-    ArgStore(arg);
+    Arg_Store(arg);
     return 1;
 }
 
 // Reads a whole file (found case-blind) into text; 0 when it cannot be read
 // or is larger than ARG_MAX_RESPONSE_SIZE.
-static int32_t ArgReadFile(const std::string &path, std::string &text)
+static int32_t Arg_ReadFile(const std::string &path, std::string &text)
 {
     char real[DIR_MAX_PATH];
     FILE *file = Dir_FindRealPath(path.c_str(), real) ? std::fopen(real, "rb") : nullptr;
@@ -91,7 +91,7 @@ static int32_t ArgReadFile(const std::string &path, std::string &text)
 }
 
 // Parses a response file in place; a file that cannot be read adds nothing.
-static int32_t ArgParseResponse(std::string name, int32_t depth)
+static int32_t Arg_ParseResponse(std::string name, int32_t depth)
 {
     if (depth >= ARG_MAX_RESPONSE_DEPTH)
         Con_Error("Arg_Parse: Response files nested deeper than %i at \"%s\".\n",
@@ -101,14 +101,14 @@ static int32_t ArgParseResponse(std::string name, int32_t depth)
             c = '/';
     }
     std::string text;
-    if (!ArgReadFile(name, text))
+    if (!Arg_ReadFile(name, text))
         return 0;
-    return ArgParseText(text.c_str(), depth + 1);
+    return Arg_ParseText(text.c_str(), depth + 1);
 }
 
 // Collects one argument from *text: quotes group and are removed, "" inside
 // quotes gives one '"'. Leaves *text at the character that ended it.
-static std::string ArgCollect(const char **text)
+static std::string Arg_Collect(const char **text)
 {
     std::string arg;
     const char *p = *text;
@@ -123,7 +123,7 @@ static std::string ArgCollect(const char **text)
             }
             continue;
         }
-        if (!quoted && ArgIsSpace(*p))
+        if (!quoted && Arg_IsSpace(*p))
             break;
         arg += *p;
     }
@@ -131,40 +131,40 @@ static std::string ArgCollect(const char **text)
     return arg;
 }
 
-static int32_t ArgParseText(const char *text, int32_t depth)
+static int32_t Arg_ParseText(const char *text, int32_t depth)
 {
     int32_t added = 0;
     for (;;) {
-        while (ArgIsSpace(*text))
+        while (Arg_IsSpace(*text))
             text++;
         if (!*text)
             return added;
         int32_t response = *text == '@';
         if (response) {
             text++;
-            while (ArgIsSpace(*text))
+            while (Arg_IsSpace(*text))
                 text++;
         }
-        std::string arg = ArgCollect(&text);
+        std::string arg = Arg_Collect(&text);
         if (response)
-            added += ArgParseResponse(arg, depth);
+            added += Arg_ParseResponse(arg, depth);
         else if (arg == "--")
             return added;
         else if (!arg.empty())
-            added += ArgAdd(arg);
+            added += Arg_Add(arg);
     }
 }
 
 int32_t Arg_Parse(const char *text)
 {
-    return ArgParseText(text, 0);
+    return Arg_ParseText(text, 0);
 }
 
 void Arg_Startup(int32_t argc, const char *const *argv)
 {
     Arg_FreeAll();
     // Argument 0 is the program as it was started, even when that is empty.
-    ArgStore(argc > 0 && argv[0] ? argv[0] : "");
+    Arg_Store(argc > 0 && argv[0] ? argv[0] : "");
 
     for (int32_t i = 1; i < argc; i++) {
         const char *word = argv[i];
@@ -173,16 +173,16 @@ void Arg_Startup(int32_t argc, const char *const *argv)
         if (!std::strcmp(word, "--"))
             return;
         if (word[0] != '@') {
-            ArgAdd(word);
+            Arg_Add(word);
             continue;
         }
         // As in a text, white space may stand between '@' and the name.
         const char *name = word + 1;
-        while (ArgIsSpace(*name))
+        while (Arg_IsSpace(*name))
             name++;
         if (!*name && i + 1 < argc && argv[i + 1])
             name = argv[++i];
-        ArgParseResponse(name, 0);
+        Arg_ParseResponse(name, 0);
     }
 }
 
@@ -194,7 +194,7 @@ void Arg_FreeAll(void)
     argList.aliasCount = 0;
 }
 
-static void ArgCopyName(char *dest, size_t size, const char *name)
+static void Arg_CopyName(char *dest, size_t size, const char *name)
 {
     std::snprintf(dest, size, "%s", name);
 }
@@ -204,8 +204,8 @@ void Arg_AddAlias(const char *longName, const char *shortName)
     if (!longName || !shortName || argList.aliasCount >= ARG_MAX_ALIASES)
         return;
     ArgAlias *alias = &argList.aliases[argList.aliasCount++];
-    ArgCopyName(alias->longName, sizeof(alias->longName), longName);
-    ArgCopyName(alias->shortName, sizeof(alias->shortName), shortName);
+    Arg_CopyName(alias->longName, sizeof(alias->longName), longName);
+    Arg_CopyName(alias->shortName, sizeof(alias->shortName), shortName);
 }
 
 void Arg_AddDefaultAliases(void)
@@ -231,21 +231,21 @@ int32_t Arg_Count(void)
     return (int32_t)argList.args.size();
 }
 
-static int32_t ArgInRange(int32_t index)
+static int32_t Arg_InRange(int32_t index)
 {
     return index >= 0 && index < Arg_Count();
 }
 
 const char *Argv(int32_t index)
 {
-    if (!ArgInRange(index))
+    if (!Arg_InRange(index))
         Con_Error("Argv: There is no arg %i.\n", index);
     return argList.args[index];
 }
 
 char **ArgvPtr(int32_t index)
 {
-    if (!ArgInRange(index))
+    if (!Arg_InRange(index))
         Con_Error("ArgvPtr: There is no arg %i.\n", index);
     return &argList.args[index];
 }
@@ -284,5 +284,5 @@ int32_t Arg_Present(const char *name)
 
 int32_t Arg_IsOption(int32_t index)
 {
-    return ArgInRange(index) && argList.args[index][0] == '-';
+    return Arg_InRange(index) && argList.args[index][0] == '-';
 }

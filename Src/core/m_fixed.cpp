@@ -20,7 +20,7 @@ struct FineSineData {
 };
 
 // sin(x) for 0 <= x <= pi/2 by its Taylor series, usable by the compiler.
-static constexpr double FineSineSeries(double x)
+static constexpr double Util_FineSineSeries(double x)
 {
     double term = x, sum = x;
     for (int n = 1; n < 14; n++) {
@@ -32,27 +32,28 @@ static constexpr double FineSineSeries(double x)
 
 // sin((i + 0.5) x 2 pi / 8192) x 65536, truncated toward zero. The angle is
 // counted in half fine angles and folded into the first quadrant.
-static constexpr FixedPoint FineSineEntry(int i)
+static constexpr FixedPoint Util_FineSineEntry(int i)
 {
     const int quarter = FINE_ANGLES / 2;  // half steps in a quarter turn
     int half = (2 * i + 1) % (2 * FINE_ANGLES);
     int quadrant = half / quarter;
     int within = half % quarter;
     int folded = (quadrant & 1) ? quarter - within : within;
-    auto value = (FixedPoint)(FineSineSeries(folded * std::numbers::pi / FINE_ANGLES) * FRACUNIT);
+    double angle = folded * std::numbers::pi / FINE_ANGLES;
+    auto value = (FixedPoint)(Util_FineSineSeries(angle) * FRACUNIT);
     return quadrant >= 2 ? -value : value;
 }
 
-static constexpr FineSineData FineSineBuild(void)
+static constexpr FineSineData Util_FineSineBuild(void)
 {
     FineSineData data = {};
     for (int i = 0; i < FINE_SINE_COUNT; i++)
-        data.entry[i] = FineSineEntry(i);
+        data.entry[i] = Util_FineSineEntry(i);
     return data;
 }
 
 // Computed by the compiler, so the table is fixed data before any code runs.
-static constexpr FineSineData fineSineData = FineSineBuild();
+static constexpr FineSineData fineSineData = Util_FineSineBuild();
 
 const FixedPoint (&fineSine)[FINE_SINE_COUNT] = fineSineData.entry;
 const FixedPoint *const fineCosine = fineSineData.entry + FINE_ANGLES / 4;

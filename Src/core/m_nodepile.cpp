@@ -20,7 +20,7 @@ void NP_Allocate(NodePile *pile, int32_t count)
 }
 
 // Looks for a free node from searchPos on, wrapping past node 0; 0 when none.
-static int32_t NPFindFree(NodePile *pile)
+static int32_t NP_FindFree(NodePile *pile)
 {
     int32_t pos = pile->searchPos % pile->count;
     for (int32_t i = 0; i < pile->count - 1; i++, pos++) {
@@ -34,7 +34,7 @@ static int32_t NPFindFree(NodePile *pile)
 }
 
 // Grows a full pile and returns its first new node.
-static int32_t NPGrow(NodePile *pile)
+static int32_t NP_Grow(NodePile *pile)
 {
     int32_t oldCount = pile->count;
     if (oldCount >= NP_MAX_NODES)
@@ -53,9 +53,9 @@ static int32_t NPGrow(NodePile *pile)
 
 uint16_t NP_New(NodePile *pile, void *data)
 {
-    int32_t index = NPFindFree(pile);
+    int32_t index = NP_FindFree(pile);
     if (!index)
-        index = NPGrow(pile);
+        index = NP_Grow(pile);
     LinkNode *node = &pile->nodes[index];
     node->data = data;
     node->prev = node->next = (uint16_t)index;

@@ -33,7 +33,7 @@ void Txt_Release(TextString *str)
     str->capacity = 0;
 }
 
-static void TxtReserve(TextString *str, size_t length, int32_t keep)
+static void Txt_ReserveSize(TextString *str, size_t length, int32_t keep)
 {
     if (length >= TXT_MAX_CAPACITY)
         Con_Error("Txt_Reserve: A text of %zu characters is too long.\n", length);
@@ -55,25 +55,25 @@ static void TxtReserve(TextString *str, size_t length, int32_t keep)
 void Txt_Reserve(TextString *str, int32_t length, int32_t keep)
 {
     if (length >= 0)
-        TxtReserve(str, (size_t)length, keep);
+        Txt_ReserveSize(str, (size_t)length, keep);
 }
 
 // 1 when the bytes lie in the string's own block, which a reservation may free.
-static int32_t TxtOwns(const TextString *str, const char *bytes)
+static int32_t Txt_Owns(const TextString *str, const char *bytes)
 {
     uintptr_t start = (uintptr_t)str->text, at = (uintptr_t)bytes;
     return str->capacity && at >= start && at < start + str->capacity;
 }
 
 // Inserts count bytes at offset 'at' of the text.
-static void TxtInsert(TextString *str, int32_t at, const char *bytes, size_t count)
+static void Txt_Insert(TextString *str, int32_t at, const char *bytes, size_t count)
 {
-    if (TxtOwns(str, bytes)) {
+    if (Txt_Owns(str, bytes)) {
         std::string copy(bytes, count);
-        TxtInsert(str, at, copy.data(), count);
+        Txt_Insert(str, at, copy.data(), count);
         return;
     }
-    TxtReserve(str, (size_t)str->length + count, 1);
+    Txt_ReserveSize(str, (size_t)str->length + count, 1);
     std::memmove(str->text + at + count, str->text + at, str->length - at + 1);
     std::memcpy(str->text + at, bytes, count);
     str->length += (int32_t)count;
@@ -83,7 +83,7 @@ void Txt_Set(TextString *str, const char *text)
 {
     size_t length = std::strlen(text);
     // Text from the string's own block fits without a new one.
-    TxtReserve(str, length, 0);
+    Txt_ReserveSize(str, length, 0);
     std::memmove(str->text, text, length + 1);
     str->length = (int32_t)length;
 }
@@ -96,7 +96,7 @@ void Txt_Clear(TextString *str)
 void Txt_Append(TextString *str, const char *text)
 {
     if (str->length <= TXT_APPEND_LIMIT)
-        TxtInsert(str, str->length, text, std::strlen(text));
+        Txt_Insert(str, str->length, text, std::strlen(text));
 }
 
 void Txt_AppendFormat(TextString *str, const char *format, ...)
@@ -112,13 +112,13 @@ void Txt_AppendFormat(TextString *str, const char *format, ...)
 void Txt_AppendPart(TextString *str, const char *text, int32_t start, int32_t count)
 {
     if (count > 0)
-        TxtInsert(str, str->length, text + start, (size_t)count);
+        Txt_Insert(str, str->length, text + start, (size_t)count);
 }
 
 void Txt_Prepend(TextString *str, const char *text)
 {
     if (str->length <= TXT_APPEND_LIMIT)
-        TxtInsert(str, 0, text, std::strlen(text));
+        Txt_Insert(str, 0, text, std::strlen(text));
 }
 
 const char *Txt_Text(const TextString *str)
@@ -131,7 +131,7 @@ int32_t Txt_Length(const TextString *str)
     return str->length ? str->length : (int32_t)std::strlen(Txt_Text(str));
 }
 
-static int32_t TxtIsSpace(char c)
+static int32_t Txt_IsSpace(char c)
 {
     return std::isspace((unsigned char)c);
 }
@@ -141,7 +141,7 @@ void Txt_TrimLeft(TextString *str)
     if (!str->capacity)
         return;
     int32_t length = Txt_Length(str), skip = 0;
-    while (skip < length && TxtIsSpace(str->text[skip]))
+    while (skip < length && Txt_IsSpace(str->text[skip]))
         skip++;
     std::memmove(str->text, str->text + skip, length - skip + 1);
     str->length = length - skip;
@@ -152,7 +152,7 @@ void Txt_TrimRight(TextString *str)
     if (!str->capacity)
         return;
     int32_t length = Txt_Length(str);
-    while (length > 0 && TxtIsSpace(str->text[length - 1]))
+    while (length > 0 && Txt_IsSpace(str->text[length - 1]))
         length--;
     str->text[length] = 0;
     str->length = length;
@@ -174,7 +174,7 @@ const char *Txt_ReadLine(TextString *str, const char *pos)
     if (count > TXT_APPEND_LIMIT + 1)
         count = TXT_APPEND_LIMIT + 1;
     Txt_Clear(str);
-    TxtInsert(str, 0, pos, count);
+    Txt_Insert(str, 0, pos, count);
     Txt_Trim(str);
     return *end ? end + 1 : end;
 }

@@ -174,7 +174,7 @@ int32_t QX_EventRoom(void)
     return EVENT_QUEUE_SIZE - 1 - ((eventHead - eventTail) & (EVENT_QUEUE_SIZE - 1));
 }
 
-static void QxPost(int32_t type, int32_t first, int32_t second = 0)
+static void QX_Post(int32_t type, int32_t first, int32_t second = 0)
 {
     InputEvent event = {};
     event.type = type;
@@ -191,32 +191,32 @@ void QX_ClearKeyRepeat(void)
     std::fill(std::begin(keyRepeaters), std::end(keyRepeaters), KeyRepeater{});
 }
 
-static int QxRepeatDue(const KeyRepeater &repeater, double now, int32_t delay)
+static int QX_RepeatDue(const KeyRepeater &repeater, double now, int32_t delay)
 {
     return (now - repeater.lastTime) * 1000 + KEY_REPEAT_SLACK_MS >= delay;
 }
 
-static void QxPostKeyRepeats(double now)
+static void QX_PostKeyRepeats(double now)
 {
     int32_t delay2 = std::max(keyRepeatDelay2, KEY_DELAY2_MIN);
     for (KeyRepeater &repeater : keyRepeaters) {
         if (!repeater.key)
             continue;
-        if (repeater.count == 0 && QxRepeatDue(repeater, now, keyRepeatDelay1)) {
+        if (repeater.count == 0 && QX_RepeatDue(repeater, now, keyRepeatDelay1)) {
             repeater.count = 1;
             repeater.lastTime += keyRepeatDelay1 / 1000.0;
-            QxPost(EV_KEY_REPEAT, repeater.key);
+            QX_Post(EV_KEY_REPEAT, repeater.key);
         }
-        while (repeater.count > 0 && QxRepeatDue(repeater, now, delay2)) {
+        while (repeater.count > 0 && QX_RepeatDue(repeater, now, delay2)) {
             repeater.count++;
             repeater.lastTime += delay2 / 1000.0;
-            QxPost(EV_KEY_REPEAT, repeater.key);
+            QX_Post(EV_KEY_REPEAT, repeater.key);
         }
     }
 }
 
 // The first free slot; nothing when all are taken.
-static void QxStartRepeat(int32_t key, double now)
+static void QX_StartRepeat(int32_t key, double now)
 {
     for (KeyRepeater &repeater : keyRepeaters) {
         if (repeater.key)
@@ -226,7 +226,7 @@ static void QxStartRepeat(int32_t key, double now)
     }
 }
 
-static void QxStopRepeat(int32_t key)
+static void QX_StopRepeat(int32_t key)
 {
     for (KeyRepeater &repeater : keyRepeaters) {
         if (repeater.key == key)
@@ -234,20 +234,20 @@ static void QxStopRepeat(int32_t key)
     }
 }
 
-static void QxPostKeyChange(const KeyEvent &change, double now)
+static void QX_PostKeyChange(const KeyEvent &change, double now)
 {
     int32_t key = QX_ScanToKey(change.scancode);
     if (change.type != KE_PRESSED) {
         keyDown[key] = 0;
-        QxStopRepeat(key);
-        QxPost(EV_KEY_UP, key);
+        QX_StopRepeat(key);
+        QX_Post(EV_KEY_UP, key);
         return;
     }
     keyDown[key] = 1;
     if (showScancodes)
         Con_Printf("Scancode: %i (0x%x)\n", change.scancode, change.scancode);
-    QxStartRepeat(key, now);
-    QxPost(EV_KEY_DOWN, key);
+    QX_StartRepeat(key, now);
+    QX_Post(EV_KEY_DOWN, key);
 }
 
 void QX_PostKeyboardEvents(void)
@@ -256,17 +256,17 @@ void QX_PostKeyboardEvents(void)
         Sys_ConPostEvents();
         return;
     }
-    QxPostKeyRepeats(consoleTime);
+    QX_PostKeyRepeats(consoleTime);
     KeyEvent changes[KEY_READ_MAX];
     int32_t count = I_ReadKeyEvents(changes, KEY_READ_MAX);
     for (int32_t i = 0; i < count; i++)
-        QxPostKeyChange(changes[i], consoleTime);
+        QX_PostKeyChange(changes[i], consoleTime);
 }
 
 // --- Mouse ------------------------------------------------------------------
 
 // The filter passes a share of the motion collected so far and keeps the rest.
-static int32_t QxFilterAxis(int32_t *remainder, int32_t delta, int32_t strength)
+static int32_t QX_FilterAxis(int32_t *remainder, int32_t delta, int32_t strength)
 {
     if (strength <= 0) {
         *remainder = 0;
@@ -281,7 +281,7 @@ static int32_t QxFilterAxis(int32_t *remainder, int32_t delta, int32_t strength)
 }
 
 // Motion as the game wants it: forward is positive dy.
-static void QxPostMouseMotion(const MouseState &state)
+static void QX_PostMouseMotion(const MouseState &state)
 {
     // While the UI has the mouse the motion is scaled to the screen instead;
     // that waits for the UI.
@@ -290,8 +290,8 @@ static void QxPostMouseMotion(const MouseState &state)
     if (!mouseInverseY)
         dy = -dy;
     int32_t strength = std::clamp(mouseFilter, 0, MOUSE_FILTER_MAX);
-    dx = QxFilterAxis(&mouseRemainder[0], dx, strength);
-    dy = QxFilterAxis(&mouseRemainder[1], dy, strength);
+    dx = QX_FilterAxis(&mouseRemainder[0], dx, strength);
+    dy = QX_FilterAxis(&mouseRemainder[1], dy, strength);
     if (!dx && !dy && !state.dz)
         return;
     InputEvent event = {};
@@ -303,7 +303,7 @@ static void QxPostMouseMotion(const MouseState &state)
     QX_PostEvent(&event);
 }
 
-static void QxPostMouseButtons(const MouseState &state)
+static void QX_PostMouseButtons(const MouseState &state)
 {
     int32_t mask = state.buttons & ((1 << MOUSE_BUTTON_COUNT) - 1);
     if (state.dz && std::abs(state.dz) >= mouseWheelSensitivity)
@@ -311,16 +311,16 @@ static void QxPostMouseButtons(const MouseState &state)
     int32_t pressed = mask & ~oldMouseButtons;
     int32_t released = oldMouseButtons & ~mask;
     if (pressed)
-        QxPost(EV_MOUSE_BUTTON_DOWN, pressed);
+        QX_Post(EV_MOUSE_BUTTON_DOWN, pressed);
     if (released)
-        QxPost(EV_MOUSE_BUTTON_UP, released);
+        QX_Post(EV_MOUSE_BUTTON_UP, released);
     mouseButtonsDown = mask;
     oldMouseButtons = mask;
 }
 
 // With a polling frequency the mouse is read at most that often; a pass
 // between reads leaves motion and buttons alone.
-static int QxMouseReadDue(void)
+static int QX_MouseReadDue(void)
 {
     if (mouseFrequency <= 0)
         return 1;
@@ -333,18 +333,18 @@ static int QxMouseReadDue(void)
 
 void QX_PostMouseEvents(void)
 {
-    if (!I_MousePresent() || !QxMouseReadDue())
+    if (!I_MousePresent() || !QX_MouseReadDue())
         return;
     MouseState state;
     I_ReadMouse(&state);
-    QxPostMouseMotion(state);
-    QxPostMouseButtons(state);
+    QX_PostMouseMotion(state);
+    QX_PostMouseButtons(state);
 }
 
 // --- Joystick ---------------------------------------------------------------
 
 // Sensitivity, then the dead zone stretched back to the full range.
-static int32_t QxJoyAxis(int32_t value, int32_t divisor, int32_t deadZone)
+static int32_t QX_JoyAxis(int32_t value, int32_t divisor, int32_t deadZone)
 {
     value /= divisor;
     if (std::abs(value) < deadZone)
@@ -353,7 +353,7 @@ static int32_t QxJoyAxis(int32_t value, int32_t divisor, int32_t deadZone)
     return std::clamp(value * 100 / (100 - deadZone), -100, 100);
 }
 
-static void QxPostJoyButtons(const JoyState &state)
+static void QX_PostJoyButtons(const JoyState &state)
 {
     uint32_t mask = 0;
     for (int i = 0; i < JOY_BUTTON_COUNT; i++) {
@@ -363,31 +363,31 @@ static void QxPostJoyButtons(const JoyState &state)
     uint32_t pressed = mask & ~oldJoyButtons;
     uint32_t released = oldJoyButtons & ~mask;
     if (pressed)
-        QxPost(EV_JOY_BUTTON_DOWN, (int32_t)pressed);
+        QX_Post(EV_JOY_BUTTON_DOWN, (int32_t)pressed);
     if (released)
-        QxPost(EV_JOY_BUTTON_UP, (int32_t)released);
+        QX_Post(EV_JOY_BUTTON_UP, (int32_t)released);
     joyButtonsDown = mask;
     oldJoyButtons = mask;
 }
 
 // Eight directions; an angle that rounds to a full turn is up again.
-static int32_t QxHatDirection(float degrees)
+static int32_t QX_HatDirection(float degrees)
 {
     return (int32_t)(degrees / 45 + 0.5f) % 8;
 }
 
-static void QxPostHat(float pov)
+static void QX_PostHat(float pov)
 {
     if (pov == oldPov)
         return;
     if (oldPov != JOY_POV_CENTRED)
-        QxPost(EV_POV_UP, QxHatDirection(oldPov));
+        QX_Post(EV_POV_UP, QX_HatDirection(oldPov));
     if (pov != JOY_POV_CENTRED)
-        QxPost(EV_POV_DOWN, QxHatDirection(pov));
+        QX_Post(EV_POV_DOWN, QX_HatDirection(pov));
     oldPov = pov;
 }
 
-static void QxPostJoyAxes(const JoyState &state)
+static void QX_PostJoyAxes(const JoyState &state)
 {
     int32_t divisor = std::clamp(100 - 10 * joySensitivity, 10, 100);
     int32_t deadZone = std::clamp(joyDeadZone, 0, JOY_DEADZONE_MAX);
@@ -395,10 +395,10 @@ static void QxPostJoyAxes(const JoyState &state)
     axes.type = EV_JOY_AXIS;
     axes.bindClass = EVENT_NO_CLASS;
     for (int i = JOY_X; i <= JOY_RZ; i++)
-        axes.data[i] = QxJoyAxis(state.axes[i], divisor, deadZone);
+        axes.data[i] = QX_JoyAxis(state.axes[i], divisor, deadZone);
     QX_PostEvent(&axes);
-    QxPost(EV_JOY_SLIDER, QxJoyAxis(state.axes[JOY_SLIDER1], divisor, deadZone),
-           QxJoyAxis(state.axes[JOY_SLIDER2], divisor, deadZone));
+    QX_Post(EV_JOY_SLIDER, QX_JoyAxis(state.axes[JOY_SLIDER1], divisor, deadZone),
+           QX_JoyAxis(state.axes[JOY_SLIDER2], divisor, deadZone));
 }
 
 void QX_PostJoystickEvents(void)
@@ -407,14 +407,14 @@ void QX_PostJoystickEvents(void)
         return;
     JoyState state;
     I_ReadJoystick(&state);
-    QxPostJoyButtons(state);
-    QxPostHat(state.pov);
-    QxPostJoyAxes(state);
+    QX_PostJoyButtons(state);
+    QX_PostHat(state.pov);
+    QX_PostJoyAxes(state);
 }
 
 // --- The responders ---------------------------------------------------------
 
-static void QxTrackModifiers(const InputEvent &event)
+static void QX_TrackModifiers(const InputEvent &event)
 {
     if (event.type != EV_KEY_DOWN && event.type != EV_KEY_UP)
         return;
@@ -429,20 +429,20 @@ typedef int32_t (*Responder)(InputEvent *event);
 
 // 1 when the responder is there and takes the event. The game's slots are
 // all tested: a short GameLinks record leaves the later ones null.
-static int QxOffer(Responder responder, InputEvent *event)
+static int QX_Offer(Responder responder, InputEvent *event)
 {
     return responder && responder(event);
 }
 
 // The first responder that returns nonzero takes the event.
-static void QxOfferEvent(InputEvent *event)
+static void QX_OfferEvent(InputEvent *event)
 {
-    if (QxOffer(gameLinks.privilegedResponder, event))
+    if (QX_Offer(gameLinks.privilegedResponder, event))
         return;
     // Still to come: UI_Responder is offered the event, with the UI.
     if (Con_Responder(event))
         return;
-    if (QxOffer(gameLinks.responder, event) || QxOffer(gameLinks.lateResponder, event))
+    if (QX_Offer(gameLinks.responder, event) || QX_Offer(gameLinks.lateResponder, event))
         return;
     B_Responder(event);
 }
@@ -455,8 +455,8 @@ void QX_ProcessEvents(void)
     InputEvent *waiting;
     while ((waiting = QX_GetEvent()) != nullptr) {
         InputEvent event = *waiting;  // a responder may post into the freed slot
-        QxTrackModifiers(event);
-        QxOfferEvent(&event);
+        QX_TrackModifiers(event);
+        QX_OfferEvent(&event);
     }
 }
 
@@ -542,7 +542,7 @@ struct KeyMapReader {
 
 // A key as a character when it is printable and not white space, else as
 // three digits. A source '#' would start a comment, so it goes as digits.
-static void QxWriteKeyCode(FILE *file, int32_t code, int32_t isSource)
+static void QX_WriteKeyCode(FILE *file, int32_t code, int32_t isSource)
 {
     if (code > ' ' && code < 127 && !(isSource && code == '#'))
         std::fprintf(file, "%c", code);
@@ -552,14 +552,14 @@ static void QxWriteKeyCode(FILE *file, int32_t code, int32_t isSource)
 
 // Every entry that differs from the code or from the default, so that
 // loading the file, which starts from the defaults, gives the same table.
-static void QxWriteSection(FILE *file, const uint8_t *table, const uint8_t *defaults)
+static void QX_WriteSection(FILE *file, const uint8_t *table, const uint8_t *defaults)
 {
     for (int32_t i = 0; i < KEY_CODE_COUNT; i++) {
         if (table[i] == i && table[i] == defaults[i])
             continue;
-        QxWriteKeyCode(file, i, 1);
+        QX_WriteKeyCode(file, i, 1);
         std::fputc('\t', file);
-        QxWriteKeyCode(file, table[i], 0);
+        QX_WriteKeyCode(file, table[i], 0);
         std::fputc('\n', file);
     }
 }
@@ -573,13 +573,13 @@ int32_t QX_WriteKeyMap(const char *path)
     QX_BuildDefaultKeyMap(&defaults);
     for (int32_t i = 0; i < KEY_CODE_COUNT; i++) {
         std::fprintf(file, "%03i\t", i);
-        QxWriteKeyCode(file, qxKeyMap.keys[i], 0);
+        QX_WriteKeyCode(file, qxKeyMap.keys[i], 0);
         std::fputc('\n', file);
     }
     std::fputs("\n+Shift\n", file);
-    QxWriteSection(file, qxKeyMap.shiftKeys, defaults.shiftKeys);
+    QX_WriteSection(file, qxKeyMap.shiftKeys, defaults.shiftKeys);
     std::fputs("-Shift\n\n+Alt\n", file);
-    QxWriteSection(file, qxKeyMap.altKeys, defaults.altKeys);
+    QX_WriteSection(file, qxKeyMap.altKeys, defaults.altKeys);
     int failed = std::ferror(file);
     return std::fclose(file) == 0 && !failed;
 }
@@ -588,7 +588,7 @@ enum KeyValueKind { KV_MISSING, KV_NUMBER, KV_NOT_A_NUMBER };
 
 // A word shorter than 2 characters is the character itself; a longer one
 // is a number, hexadecimal after "0x", else decimal, held to 32 bits.
-static KeyValueKind QxKeyValue(const char *word, size_t length, int32_t *value)
+static KeyValueKind QX_KeyValue(const char *word, size_t length, int32_t *value)
 {
     if (length == 0)
         return KV_MISSING;
@@ -606,11 +606,11 @@ static KeyValueKind QxKeyValue(const char *word, size_t length, int32_t *value)
 }
 
 // 1 when the word gives a key code; otherwise the error is printed.
-static int QxReadKeyWord(const KeyMapReader &reader, const char *word, const char *what,
+static int QX_ReadKeyWord(const KeyMapReader &reader, const char *word, const char *what,
                          int32_t *value)
 {
     size_t length = (size_t)(Util_FindWordEnd(word) - word);
-    switch (QxKeyValue(word, length, value)) {
+    switch (QX_KeyValue(word, length, value)) {
     case KV_MISSING:
         Con_Printf("%s(%i): Missing %s.\n", reader.name, reader.line, what);
         return 0;
@@ -629,7 +629,7 @@ static int QxReadKeyWord(const KeyMapReader &reader, const char *word, const cha
 
 // A "+shift" or "-shift" line (any case; any first character other than
 // '+' ends the section), likewise "alt"; 0 for any other line.
-static int QxReadSectionLine(KeyMapReader &reader, const char *line)
+static int QX_ReadSectionLine(KeyMapReader &reader, const char *line)
 {
     int32_t on = line[0] == '+';
     if (!strncasecmp(line + 1, "shift", 5)) {
@@ -643,15 +643,15 @@ static int QxReadSectionLine(KeyMapReader &reader, const char *line)
     return 0;
 }
 
-static void QxReadKeyMapLine(KeyMapReader &reader, const char *text)
+static void QX_ReadKeyMapLine(KeyMapReader &reader, const char *text)
 {
     const char *line = Util_SkipSpace(text);
-    if (!line[0] || line[0] == '#' || QxReadSectionLine(reader, line))
+    if (!line[0] || line[0] == '#' || QX_ReadSectionLine(reader, line))
         return;
     int32_t source, target;
-    if (!QxReadKeyWord(reader, line, "key", &source))
+    if (!QX_ReadKeyWord(reader, line, "key", &source))
         return;
-    if (!QxReadKeyWord(reader, Util_SkipSpace(Util_FindWordEnd(line)), "mapping", &target))
+    if (!QX_ReadKeyWord(reader, Util_SkipSpace(Util_FindWordEnd(line)), "mapping", &target))
         return;
     uint8_t *table = reader.shiftSection ? qxKeyMap.shiftKeys
                      : reader.altSection ? qxKeyMap.altKeys
@@ -661,7 +661,7 @@ static void QxReadKeyMapLine(KeyMapReader &reader, const char *text)
 
 // As given, in the key map folder, with the extension, then the extension in
 // the key map folder (taken without a test).
-static void QxFindKeyMap(const char *name, char *path, size_t size)
+static void QX_FindKeyMap(const char *name, char *path, size_t size)
 {
     const char *forms[] = {"%s", KEYMAP_FOLDER "%s", "%s" KEYMAP_EXTENSION};
     for (const char *form : forms) {
@@ -673,7 +673,7 @@ static void QxFindKeyMap(const char *name, char *path, size_t size)
 }
 
 // The whole file; false when it is too large to be a key map.
-static bool QxReadAll(VirtualFile *file, std::string &text)
+static bool QX_ReadAll(VirtualFile *file, std::string &text)
 {
     int64_t size = std::max<int64_t>(0, F_Size(file));
     if (size > KEYMAP_MAX_FILE)
@@ -684,7 +684,7 @@ static bool QxReadAll(VirtualFile *file, std::string &text)
 }
 
 // One line of the text: CRs dropped, at most the line limit.
-static std::string QxLineText(const std::string &text, size_t start, size_t end)
+static std::string QX_LineText(const std::string &text, size_t start, size_t end)
 {
     std::string line;
     for (size_t i = start; i < end && line.size() < KEYMAP_LINE_MAX; i++) {
@@ -703,14 +703,14 @@ static int32_t CCmdKeyMap(int32_t argc, char **argv)
     if (!Con_CheckPathForOrigin(argv[1], 0))
         return 0;
     char path[UTIL_MAX_PATH + sizeof(KEYMAP_FOLDER KEYMAP_EXTENSION)];
-    QxFindKeyMap(argv[1], path, sizeof(path));
+    QX_FindKeyMap(argv[1], path, sizeof(path));
     VirtualFile *file = F_Open(path, "rt");
     if (!file) {
         Con_Printf("%s: file not found.\n", argv[1]);
         return 0;
     }
     std::string text;
-    bool whole = QxReadAll(file, text);
+    bool whole = QX_ReadAll(file, text);
     F_Close(file);
     if (!whole) {
         Con_Printf("%s: the file is too large for a keymap.\n", argv[1]);
@@ -721,7 +721,7 @@ static int32_t CCmdKeyMap(int32_t argc, char **argv)
     for (size_t start = 0; start < text.size();) {
         size_t end = std::min(text.find('\n', start), text.size());
         reader.line++;
-        QxReadKeyMapLine(reader, QxLineText(text, start, end).c_str());
+        QX_ReadKeyMapLine(reader, QX_LineText(text, start, end).c_str());
         start = end + 1;
     }
     Con_Printf("Keymap %s loaded.\n", argv[1]);

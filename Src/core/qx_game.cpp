@@ -16,6 +16,7 @@
 #include "map/p_sight.h"
 #include "map/p_think.h"
 #include "render/gl_main.h"
+#include "render/gl_special.h"
 #include "render/r_main.h"
 #include "render/r_texture.h"
 #include "render/rend_world.h"
@@ -347,6 +348,11 @@ static intptr_t QX_TranslationTablesValue(void)
     return reinterpret_cast<intptr_t>(translationTables);
 }
 
+static intptr_t QX_LightTextureValue(void)
+{
+    return GL_DynamicLightTexture();
+}
+
 // The height of a wall texture as FixedPoint becomes the query result.
 static void QX_QueryTextureHeight(intptr_t value)
 {
@@ -376,7 +382,7 @@ static const SpecialValue specialValues[] = {
     {EV_MAP_AUTHOR, nullptr, nullptr, 1},            // get: level render setup
     {EV_MAP_MUSIC, QX_NoMapMusic, nullptr, 0},
     {EV_MAIN_WINDOW, QX_MainWindowValue, nullptr, 1},
-    {EV_LIGHT_TEXTURE, nullptr, nullptr, 0},         // get: light textures
+    {EV_LIGHT_TEXTURE, QX_LightTextureValue, nullptr, 0},
     {EV_GAME_LINKS, QX_GameLinksValue, nullptr, 1},
 };
 

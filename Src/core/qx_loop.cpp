@@ -13,6 +13,7 @@
 #include "core/sys_system.h"
 #include "core/sys_timer.h"
 #include "Platform/plat_input.h"
+#include "render/gl_draw.h"
 #include "render/gl_main.h"
 #include "render/r_main.h"
 #include "render/r_qrl.h"
@@ -201,8 +202,8 @@ void QX_DrawFrame(void)
     QX_ClearToConsoleBackground();
     if (loopGameView) {
         gameLinks.drawGame();
-        // Still to come: GL_DrawFilter (and the border redraw it asks for),
-        // with the game's 2D drawing.
+        if (GL_DrawFilter())
+            GL_Update(UPD_BORDER);
         gameLinks.drawGameLate();
         // Still to come: Net_Drawer, with the network main.
         S_Drawer();

@@ -41,7 +41,7 @@ void SW_Close(void)
 }
 
 // Every line feed as CR LF, cut before the limit.
-static std::string SwCrLf(const char *text)
+static std::string SW_CrLf(const char *text)
 {
     std::string converted;
     for (const char *c = text; *c; c++) {
@@ -66,17 +66,17 @@ void SW_Print(const char *format, ...)
     va_end(args);
     swCount += (int32_t)std::strlen(text);
     if (swCount > SW_TEXT_LIMIT) {
-        swText = SwCrLf(text);
+        swText = SW_CrLf(text);
         swCount = 0;
     } else {
-        swText += SwCrLf(text);
+        swText += SW_CrLf(text);
     }
     std::fputs(text, stderr);
 }
 
 // The left part of the bar, in proportion to the progress; the rest keeps
 // what was painted there before.
-static void SwPaintBar(void)
+static void SW_PaintBar(void)
 {
     if (!swOpen || !swProgressMax)
         return;
@@ -95,7 +95,7 @@ void SW_SetProgressMax(int32_t maximum)
 void SW_SetProgress(int32_t value)
 {
     swProgress = value;
-    SwPaintBar();
+    SW_PaintBar();
 }
 
 const char *SW_Text(void)

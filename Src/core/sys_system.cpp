@@ -54,7 +54,7 @@ static int cursorCount;      // shows minus hides; visible at 0 or more
 [[maybe_unused]] static const SDL_bool sysSignalHint =
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
-static const char *SysSignalText(int signal)
+static const char *Sys_SignalText(int signal)
 {
     for (const SignalInfo &info : sysSignals) {
         if (info.signal == signal)
@@ -65,7 +65,7 @@ static const char *SysSignalText(int signal)
 
 // Interrupt and termination: ignore further ones and leave the fatal error
 // to the main loop, which can shut down safely.
-static void SysFlagSignal(int signal)
+static void Sys_FlagSignal(int signal)
 {
     std::signal(signal, SIG_IGN);
     int none = 0;
@@ -73,10 +73,10 @@ static void SysFlagSignal(int signal)
 }
 
 // Crashes: only async-signal-safe calls, then die by the same signal.
-static void SysCrashSignal(int signal)
+static void Sys_CrashSignal(int signal)
 {
     Plat_TermRestoreOnCrash();
-    const char *text = SysSignalText(signal);
+    const char *text = Sys_SignalText(signal);
     if (write(STDERR_FILENO, text, std::strlen(text)) < 0) {
         // Nothing more can be done here.
     }
@@ -84,14 +84,14 @@ static void SysCrashSignal(int signal)
     std::raise(signal);
 }
 
-static void SysInstallSignalHandlers(void)
+static void Sys_InstallSignalHandlers(void)
 {
     Plat_SetSignalHandler(SIGPIPE, SIG_IGN, 0);  // a closed socket is an error result, not a death
     for (const SignalInfo &info : sysSignals) {
         if (info.crash)
-            Plat_SetSignalHandler(info.signal, SysCrashSignal, 0);
+            Plat_SetSignalHandler(info.signal, Sys_CrashSignal, 0);
         else
-            Plat_SetSignalHandler(info.signal, SysFlagSignal, 1);
+            Plat_SetSignalHandler(info.signal, Sys_FlagSignal, 1);
     }
 }
 
@@ -99,7 +99,7 @@ void Sys_CheckPendingSignal(void)
 {
     int signal = pendingSignal.exchange(0);
     if (signal)
-        Con_Error("%s", SysSignalText(signal));
+        Con_Error("%s", Sys_SignalText(signal));
 }
 
 void Sys_Init(void)
@@ -112,7 +112,7 @@ void Sys_Init(void)
     Sys_InitMixer();
     S_Init();
     // Still to come: Huff_Init, then N_Init.
-    SysInstallSignalHandlers();
+    Sys_InstallSignalHandlers();
 }
 
 void Sys_Shutdown(void)
@@ -129,7 +129,7 @@ void Sys_Shutdown(void)
 }
 
 // Without video there is no pointer; the count still holds for later.
-static void SysApplyCursor(void)
+static void Sys_ApplyCursor(void)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_ShowCursor(cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
@@ -138,35 +138,35 @@ static void SysApplyCursor(void)
 void Sys_SetMainWindow(SDL_Window *window)
 {
     mainWindowId = window ? SDL_GetWindowID(window) : 0;
-    SysApplyCursor();
+    Sys_ApplyCursor();
 }
 
 // Null when there is none or it is gone (destroyed, video shut down).
-static SDL_Window *SysMainWindow(void)
+static SDL_Window *Sys_MainWindow(void)
 {
     return mainWindowId ? SDL_GetWindowFromID(mainWindowId) : nullptr;
 }
 
 // The main window's title, at most size - 1 characters; the version text
 // while there is no main window.
-static void SysCaption(char *buffer, size_t size)
+static void Sys_Caption(char *buffer, size_t size)
 {
-    SDL_Window *window = SysMainWindow();
+    SDL_Window *window = Sys_MainWindow();
     std::snprintf(buffer, size, "%s", window ? SDL_GetWindowTitle(window) : QX_VERSION_TEXT);
 }
 
 void Sys_MessageBox(const char *text, int isError)
 {
     char caption[SYS_BOX_TITLE_MAX + 1];
-    SysCaption(caption, sizeof(caption));
-    Plat_MessageBox(SysMainWindow(), caption, text ? text : "",
+    Sys_Caption(caption, sizeof(caption));
+    Plat_MessageBox(Sys_MainWindow(), caption, text ? text : "",
                     isError ? PLAT_BOX_ERROR : PLAT_BOX_INFORMATION);
 }
 
 void Sys_ShowCursor(int show)
 {
     cursorCount += show ? 1 : -1;
-    SysApplyCursor();
+    Sys_ApplyCursor();
 }
 
 int Sys_CursorShowCount(void)
@@ -174,7 +174,7 @@ int Sys_CursorShowCount(void)
     return cursorCount;
 }
 
-static void SysShowCursorTwice(int show)
+static void Sys_ShowCursorTwice(int show)
 {
     Sys_ShowCursor(show);
     Sys_ShowCursor(show);
@@ -184,23 +184,23 @@ void Sys_HideCursorIfFullscreen(void)
 {
     if (noVideo || windowedMode)
         return;
-    SysShowCursorTwice(0);
+    Sys_ShowCursorTwice(0);
 }
 
 int32_t Sys_AskYesNo(const char *text)
 {
     char caption[SYS_QUESTION_TITLE_MAX + 1];
-    SysCaption(caption, sizeof(caption));
-    SysShowCursorTwice(1);
+    Sys_Caption(caption, sizeof(caption));
+    Sys_ShowCursorTwice(1);
     // When nobody can answer, No: the questions ask whether to go on at a risk.
-    int32_t answer = Plat_AskYesNo(SysMainWindow(), caption, text ? text : "", 0);
-    SysShowCursorTwice(0);
+    int32_t answer = Plat_AskYesNo(Sys_MainWindow(), caption, text ? text : "", 0);
+    Sys_ShowCursorTwice(0);
     return answer;
 }
 
 void Sys_ShowMainWindow(int show)
 {
-    SDL_Window *window = SysMainWindow();
+    SDL_Window *window = Sys_MainWindow();
     if (!window)
         return;  // none made yet, or dedicated
     if (show) {

@@ -71,7 +71,7 @@ static int textconNewlinePending;
 
 // Key codes back to the keys of the default key map, so that typed keys go
 // through the key map like those of a keyboard. A key without Shift wins.
-static void SysConBuildTypedKeys(void)
+static void Sys_ConBuildTypedKeys(void)
 {
     KeyMap defaults;
     QX_BuildDefaultKeyMap(&defaults);
@@ -95,7 +95,7 @@ void Sys_ConClose(void)
 }
 
 // The version and the game's name; a game without the value gives none.
-static void SysConSetTitle(void)
+static void Sys_ConSetTitle(void)
 {
     const char *game = nullptr;
     if (gameLinks.getGameValue)
@@ -119,7 +119,7 @@ void Sys_ConOpen(void)
     textconOpen = 1;
     if (textconPlain)
         return;
-    SysConSetTitle();
+    Sys_ConSetTitle();
     textconColumn = 0;
     textconRow = textconRows - 2;
     textconNewlinePending = 0;
@@ -127,7 +127,7 @@ void Sys_ConOpen(void)
 }
 
 // The command row is never scrolled into: the rows above it move up.
-static void SysConNextRow(void)
+static void Sys_ConNextRow(void)
 {
     textconColumn = 0;
     if (textconRow + 1 < textconRows - 1)
@@ -136,7 +136,7 @@ static void SysConNextRow(void)
         textcon->scroll(textconRows - 2);
 }
 
-static uint8_t SysConAttribute(uint32_t flags)
+static uint8_t Sys_ConAttribute(uint32_t flags)
 {
     uint8_t attribute = 0;
     for (const ColourBit &colour : textconColours) {
@@ -157,9 +157,9 @@ void Sys_ConPrint(uint32_t flags, const char *text)
         return;
     }
     if (textconNewlinePending)
-        SysConNextRow();
+        Sys_ConNextRow();
     textconNewlinePending = 0;
-    uint8_t attribute = SysConAttribute(flags);
+    uint8_t attribute = Sys_ConAttribute(flags);
     char row[TEXTCON_WIDTH];
     int32_t collected = 0;
     for (const char *c = text; *c; c++) {
@@ -170,7 +170,7 @@ void Sys_ConPrint(uint32_t flags, const char *text)
         textcon->put(textconRow, textconColumn, row, collected, attribute);
         collected = 0;
         if (c[1])
-            SysConNextRow();
+            Sys_ConNextRow();
         else
             textconNewlinePending = 1;
     }
@@ -197,7 +197,7 @@ void Sys_ConDrawCmdLine(const char *text)
                                               : TEXTCON_WIDTH - 1);
 }
 
-static void SysConPostKeyEvent(int32_t type, uint8_t scancode)
+static void Sys_ConPostKeyEvent(int32_t type, uint8_t scancode)
 {
     InputEvent event = {};
     event.type = type;
@@ -211,16 +211,16 @@ static void SysConPostKeyEvent(int32_t type, uint8_t scancode)
     QX_PostEvent(&event);
 }
 
-static void SysConPostModifiers(uint8_t modifiers, int32_t type)
+static void Sys_ConPostModifiers(uint8_t modifiers, int32_t type)
 {
     for (const ModifierKey &modifier : textconModifiers) {
         if (modifiers & modifier.modifier)
-            SysConPostKeyEvent(type, modifier.scancode);
+            Sys_ConPostKeyEvent(type, modifier.scancode);
     }
 }
 
 // A typed key is pressed and released at once, inside its modifiers.
-static void SysConPostKey(const PlatTermKey &key)
+static void Sys_ConPostKey(const PlatTermKey &key)
 {
     TypedKey typed = {0, 0};
     if (key.key > 0 && key.key < KEY_CODE_COUNT)
@@ -230,10 +230,10 @@ static void SysConPostKey(const PlatTermKey &key)
         return;
     }
     uint8_t modifiers = key.modifiers | (typed.shift ? TERM_SHIFT : 0);
-    SysConPostModifiers(modifiers, EV_KEY_DOWN);
-    SysConPostKeyEvent(EV_KEY_DOWN, typed.scancode);
-    SysConPostKeyEvent(EV_KEY_UP, typed.scancode);
-    SysConPostModifiers(modifiers, EV_KEY_UP);
+    Sys_ConPostModifiers(modifiers, EV_KEY_DOWN);
+    Sys_ConPostKeyEvent(EV_KEY_DOWN, typed.scancode);
+    Sys_ConPostKeyEvent(EV_KEY_UP, typed.scancode);
+    Sys_ConPostModifiers(modifiers, EV_KEY_UP);
 }
 
 void Sys_ConPostEvents(void)
@@ -241,11 +241,11 @@ void Sys_ConPostEvents(void)
     if (!textconOpen || textconPlain)
         return;
     if (!typedKeysBuilt)
-        SysConBuildTypedKeys();
+        Sys_ConBuildTypedKeys();
     for (int i = 0; i < TEXTCON_READ_MAX && QX_EventRoom() >= TEXTCON_KEY_EVENTS_MAX; i++) {
         PlatTermKey key;
         if (textcon->readKeys(&key, 1) != 1)
             return;
-        SysConPostKey(key);
+        Sys_ConPostKey(key);
     }
 }

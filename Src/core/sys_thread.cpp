@@ -34,7 +34,7 @@ static const PriorityMapping sysPriorities[7] = {
     {1, SDL_THREAD_PRIORITY_TIME_CRITICAL},  //  3 time critical
 };
 
-static void SysApplyPriority(int index)
+static void Sys_ApplyPriority(int index)
 {
     if (index < -3 || index > 3 || !sysPriorities[index + 3].change)
         return;
@@ -45,11 +45,11 @@ static void SysApplyPriority(int index)
 // Threads started and not yet at the end of their start function.
 static std::atomic<int32_t> sysRunningThreads;
 
-static int SysThreadEntry(void *data)
+static int Sys_ThreadEntry(void *data)
 {
     ThreadStart start = *(ThreadStart *)data;
     delete (ThreadStart *)data;
-    SysApplyPriority(start.priority);
+    Sys_ApplyPriority(start.priority);
     int exitCode = start.func(start.parm);
     sysRunningThreads.fetch_sub(1, std::memory_order_release);
     return exitCode;
@@ -65,7 +65,7 @@ ThreadHandle Sys_StartThread(ThreadFunc startFunc, void *parm, int priority)
     ThreadStart *start = new ThreadStart{startFunc, parm, priority};
     sysRunningThreads.fetch_add(1, std::memory_order_acq_rel);
     SDL_Thread *thread =
-        SDL_CreateThreadWithStackSize(SysThreadEntry, "qx-thread", SYS_THREAD_STACK_SIZE, start);
+        SDL_CreateThreadWithStackSize(Sys_ThreadEntry, "qx-thread", SYS_THREAD_STACK_SIZE, start);
     if (!thread) {
         sysRunningThreads.fetch_sub(1, std::memory_order_release);
         delete start;

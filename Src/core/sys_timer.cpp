@@ -17,7 +17,7 @@ static std::atomic<float> ticRate{SYS_DEFAULT_TIC_RATE};
 static std::atomic<double> clockOffset{0.0};
 
 // Returns true for the one call that set the start time.
-static bool SysStartClock(void)
+static bool Sys_StartClock(void)
 {
     std::lock_guard<std::mutex> lock(clockStartLock);
     if (clockStarted.load(std::memory_order_relaxed))
@@ -29,7 +29,7 @@ static bool SysStartClock(void)
 
 uint32_t Sys_RealMilliseconds(void)
 {
-    if (!clockStarted.load(std::memory_order_acquire) && SysStartClock())
+    if (!clockStarted.load(std::memory_order_acquire) && Sys_StartClock())
         return 0;
     // Unsigned subtraction: the platform counter's wrap-around is harmless.
     return Plat_Milliseconds() - clockStart.load(std::memory_order_relaxed);

@@ -1,55 +1,72 @@
 // Zone memory: blocks carved from a few large volumes, each block tagged so
 // that classes of data are freed together, and purgable blocks (tag 100 and
-// above) freed on demand when an allocation passes over them.
+// above) freed on demand when an allocation's search passes over them.
 //
-// Every data address is aligned to 16 bytes: the block header is a multiple
-// of 16 and block sizes are rounded up to 16. One lock guards the allocator,
-// since the network threads build texts in zone memory. Blocks in use are
-// also listed by tag, so that a purge visits only what it frees.
+// Layout: every block has a 32-byte header in front of data aligned to 16
+// bytes, with its own size and the size of the block before it, so that
+// both neighbours are found from it; the blocks of a volume lie in address
+// order up to the sentinel at the volume's end, after which the ring goes
+// on at the first block. Neighbouring free blocks are always merged.
+//
+// Finding room: every free block sits in a bin by its size (one bin for
+// each 16-byte size below 4 KB, then sixteen bins for each power of two),
+// linked through its data bytes, with a bitmap of the bins in use. A
+// request takes, in this order: a free block of exactly its size; the free
+// block at the newest volume's rover (the next-fit case, so that
+// consecutive requests lie side by side); the first block of the smallest
+// bin whose blocks all fit; any block of its own bin that fits. Only when
+// no free block fits does the next-fit walk from each volume's rover run,
+// freeing the purgable blocks it passes over until the room it has merged
+// is big enough; then comes a new volume. So no allocation walks blocks in
+// use while free room exists, and purging still happens only in a search
+// that needs the room.
+//
+// One lock guards the allocator, since the network threads build
+// texts in zone memory.
 #include "core/z_zone.h"
 
 #include "core/sys_thread.h"
 
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <thread>
-#include <vector>
 
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
 #define ZONE_VOLUME_SLACK 4096  // added to a volume made for one large request
+#define ZONE_MAX_VOLUMES 0xFFFF // a block names its volume in 16 bits
+#define ZONE_MAX_UNITS UINT32_MAX  // sizes are counted in ZONE_ALIGN units of 32 bits
+#define ZONE_MAX_REQUEST ((size_t)1 << 35)  // far below what the units can count
 #define USER_IN_USE ((void *)2) // in use without an owner
 #define USER_OWNER_MIN 256      // above this, user is the address of the owner's pointer
 
+// The fields read and written on a neighbour (user, prevFree) share the
+// first 16 bytes, so that they lie in one cache line.
 struct alignas(ZONE_ALIGN) ZoneBlock {
-    size_t size;      // whole block, header included
-    void *user;       // 0 free, 2 no owner, else the owner pointer's address
+    void *user;          // 0 free, 2 no owner, else the owner pointer's address
     int32_t tag;
-    int32_t id;       // ZONEID while in use
-    ZoneVolume *volume;
+    uint16_t volume;     // the volume's index, kept while the block is free
+    uint8_t slack;       // data bytes beyond the request
+    uint8_t prevFree;    // the block before is free (spares reading its header)
+    uint32_t units;      // whole block, header included; 0 for the sentinel
+    uint32_t prevUnits;  // the block before; 0 for the first, after the sentinel
+    int32_t id;          // ZONEID while in use
+    int32_t unused;
+};
+
+// A free block's place in its bin, in the block's data bytes.
+struct ZoneBinLinks {
     ZoneBlock *next, *prev;
-    size_t dataSize;  // the size the caller asked for
-    uint32_t tagIndex;  // the block's place in its volume's list of the tag
-    uint32_t prevFree;  // the block before it is free (spares reading its header)
 };
 
-#define ZONE_TAG_TABLE 256  // tags below this have a fixed list; others are mapped
-
-typedef std::vector<ZoneBlock *> ZoneTagList;
-
-// Each volume's blocks in use, listed by tag in no particular order.
-struct ZoneTags {
-    ZoneTagList table[ZONE_TAG_TABLE];
-    std::map<int32_t, ZoneTagList> others;
-};
-
+// The start of a volume's memory; the sentinel of the block ring, a block
+// that is never free, ends it.
 struct alignas(ZONE_ALIGN) ZoneArea {
     size_t size;
-    ZoneBlock blockList;  // sentinel of the block ring
     ZoneBlock *rover;
 };
 
@@ -57,17 +74,20 @@ struct ZoneVolume {
     ZoneArea *zone;
     size_t size;
     ZoneVolume *next;
-    ZoneTags *tags;
+    uint16_t index;    // in volumeTable
     int32_t purgable;  // blocks in use with a purgable tag
-    size_t noFit;      // every free block is smaller; SIZE_MAX when not known
 };
 
 static_assert(sizeof(ZoneBlock) == ZONE_BLOCK_HEADER_SIZE && sizeof(ZoneBlock) % ZONE_ALIGN == 0,
               "block header must keep data aligned");
-static_assert(sizeof(ZoneArea) == ZONE_AREA_HEADER_SIZE && sizeof(ZoneArea) % ZONE_ALIGN == 0,
+static_assert(sizeof(ZoneArea) + sizeof(ZoneBlock) == ZONE_AREA_HEADER_SIZE &&
+                  sizeof(ZoneArea) % ZONE_ALIGN == 0,
               "area header must keep blocks aligned");
+static_assert(sizeof(ZoneBinLinks) <= ZONE_ALIGN, "every free block has room for its links");
 
-static ZoneVolume *volumeRoot;
+static ZoneVolume *volumeRoot;                // newest first
+static ZoneVolume *volumeTable[ZONE_MAX_VOLUMES];  // by index
+static size_t volumeCount;
 static size_t defaultVolumeSize = ZONE_VOLUME_SIZE;
 
 //
@@ -82,6 +102,13 @@ static size_t defaultVolumeSize = ZONE_VOLUME_SIZE;
 static std::atomic<uintptr_t> zoneOwner;  // the holder's mark, 0 when free
 static int zoneDepth;                     // the holder's nested guards
 static thread_local char zoneThreadMark;  // its address tells threads apart
+
+// No other engine thread, and no guard of this one open: the zone is the
+// caller's alone and needs no lock.
+static bool ZoneUnshared(void)
+{
+    return !zoneOwner.load(std::memory_order_relaxed) && !Sys_ThreadsRunning();
+}
 
 struct ZoneGuard {
     ZoneGuard()
@@ -114,45 +141,8 @@ struct ZoneGuard {
 };
 
 //
-// Tag lists
+// Blocks
 //
-
-static bool InTagTable(int32_t tag)
-{
-    return tag >= 0 && tag < ZONE_TAG_TABLE;
-}
-
-static ZoneTagList *TagList(ZoneVolume *volume, int32_t tag)
-{
-    ZoneTags *tags = volume->tags;
-    return InTagTable(tag) ? &tags->table[tag] : &tags->others[tag];
-}
-
-static void LinkTag(ZoneBlock *block)
-{
-    ZoneTagList *list = TagList(block->volume, block->tag);
-    if (list->size() >= UINT32_MAX)
-        Con_Error("Z_Malloc: too many blocks with tag %i.\n", block->tag);
-    block->tagIndex = (uint32_t)list->size();
-    list->push_back(block);
-}
-
-// The list's last block takes the place of the one that leaves.
-static void UnlinkTag(ZoneBlock *block)
-{
-    ZoneTagList *list = TagList(block->volume, block->tag);
-    ZoneBlock *last = list->back();
-    (*list)[block->tagIndex] = last;
-    last->tagIndex = block->tagIndex;
-    list->pop_back();
-    block->tagIndex = 0;
-}
-
-static void CountPurgable(ZoneBlock *block, int32_t change)
-{
-    if (block->tag >= TAG_PURGABLE)
-        block->volume->purgable += change;
-}
 
 static bool IsFree(const ZoneBlock *block)
 {
@@ -179,6 +169,160 @@ static size_t RoundUp(size_t size)
     return (size + ZONE_ALIGN - 1) & ~(size_t)(ZONE_ALIGN - 1);
 }
 
+static ZoneVolume *VolumeOf(const ZoneBlock *block)
+{
+    return volumeTable[block->volume];
+}
+
+static size_t SizeOf(const ZoneBlock *block)
+{
+    return (size_t)block->units * ZONE_ALIGN;
+}
+
+static uint32_t UnitsOf(size_t size)
+{
+    return (uint32_t)(size / ZONE_ALIGN);
+}
+
+static ZoneBlock *FirstBlock(ZoneArea *area)
+{
+    return (ZoneBlock *)(area + 1);
+}
+
+static ZoneBlock *Sentinel(ZoneArea *area)
+{
+    return (ZoneBlock *)((char *)area + area->size) - 1;
+}
+
+// The neighbours in memory: After of any block but the sentinel, Before of
+// any block but the first (as of a block whose prevFree is set).
+static ZoneBlock *After(ZoneBlock *block)
+{
+    return (ZoneBlock *)((char *)block + SizeOf(block));
+}
+
+static ZoneBlock *Before(ZoneBlock *block)
+{
+    return (ZoneBlock *)((char *)block - (size_t)block->prevUnits * ZONE_ALIGN);
+}
+
+// The neighbours in the ring: after the sentinel comes the first block.
+static ZoneBlock *Next(ZoneBlock *block)
+{
+    return block->units ? After(block) : FirstBlock(VolumeOf(block)->zone);
+}
+
+static ZoneBlock *Prev(ZoneBlock *block)
+{
+    return block->prevUnits ? Before(block) : Sentinel(VolumeOf(block)->zone);
+}
+
+// A block's size has changed: the block after it learns the new size.
+static void ResizeBlock(ZoneBlock *block, size_t size)
+{
+    block->units = UnitsOf(size);
+    After(block)->prevUnits = block->units;
+}
+
+// Purgable blocks are counted in each volume, so that a volume without
+// them is not searched.
+static void CountPurgable(ZoneBlock *block, int32_t change)
+{
+    if (block->tag >= TAG_PURGABLE)
+        VolumeOf(block)->purgable += change;
+}
+
+//
+// Bins of free blocks
+//
+
+#define ZONE_EXACT_BINS 256  // whole-block sizes below 4 KB, one bin for each
+#define ZONE_EXACT_LEVEL 8   // log2 of ZONE_EXACT_BINS
+#define ZONE_SUB_BINS 16     // bins for each power of two above
+#define ZONE_SUB_LEVEL 4     // log2 of ZONE_SUB_BINS
+#define ZONE_BIN_COUNT (ZONE_EXACT_BINS + (64 - ZONE_EXACT_LEVEL) * ZONE_SUB_BINS)
+#define ZONE_BIN_WORDS (ZONE_BIN_COUNT / 64)
+
+static ZoneBlock *binHead[ZONE_BIN_COUNT];
+static uint64_t binMap[ZONE_BIN_WORDS];  // a bit for each bin that holds a block
+
+static ZoneBinLinks *LinksOf(ZoneBlock *block)
+{
+    return (ZoneBinLinks *)DataOf(block);
+}
+
+static uint32_t BinOf(size_t size)
+{
+    size_t units = size / ZONE_ALIGN;
+    if (units < ZONE_EXACT_BINS)
+        return (uint32_t)units;
+    uint32_t level = (uint32_t)std::bit_width(units) - 1;
+    uint32_t step = (uint32_t)(units >> (level - ZONE_SUB_LEVEL)) & (ZONE_SUB_BINS - 1);
+    return ZONE_EXACT_BINS + (level - ZONE_EXACT_LEVEL) * ZONE_SUB_BINS + step;
+}
+
+// The smallest block size of a bin.
+static size_t BinLow(uint32_t bin)
+{
+    if (bin < ZONE_EXACT_BINS)
+        return (size_t)bin * ZONE_ALIGN;
+    uint32_t level = (bin - ZONE_EXACT_BINS) / ZONE_SUB_BINS + ZONE_EXACT_LEVEL;
+    size_t step = (bin - ZONE_EXACT_BINS) % ZONE_SUB_BINS;
+    return ((ZONE_SUB_BINS + step) << (level - ZONE_SUB_LEVEL)) * ZONE_ALIGN;
+}
+
+static void SetBinBit(uint32_t bin, bool set)
+{
+    uint64_t bit = (uint64_t)1 << (bin % 64);
+    binMap[bin / 64] = set ? binMap[bin / 64] | bit : binMap[bin / 64] & ~bit;
+}
+
+// A free block goes first in its bin.
+static inline void Bin(ZoneBlock *block)
+{
+    uint32_t bin = BinOf(SizeOf(block));
+    ZoneBinLinks *links = LinksOf(block);
+    links->prev = nullptr;
+    links->next = binHead[bin];
+    if (links->next)
+        LinksOf(links->next)->prev = block;
+    else
+        SetBinBit(bin, true);
+    binHead[bin] = block;
+}
+
+static inline void Unbin(ZoneBlock *block)
+{
+    ZoneBinLinks *links = LinksOf(block);
+    if (links->next)
+        LinksOf(links->next)->prev = links->prev;
+    if (links->prev) {
+        LinksOf(links->prev)->next = links->next;
+        return;
+    }
+    uint32_t bin = BinOf(SizeOf(block));
+    binHead[bin] = links->next;
+    if (!links->next)
+        SetBinBit(bin, false);
+}
+
+// The first bin from this one that holds a block; ZONE_BIN_COUNT for none.
+static uint32_t FirstBinFrom(uint32_t bin)
+{
+    uint32_t word = bin / 64;
+    uint64_t bits = binMap[word] & (~(uint64_t)0 << (bin % 64));
+    while (!bits) {
+        if (++word == ZONE_BIN_WORDS)
+            return ZONE_BIN_COUNT;
+        bits = binMap[word];
+    }
+    return word * 64 + (uint32_t)std::countr_zero(bits);
+}
+
+//
+// Volumes
+//
+
 void Z_Init(size_t volumeSize)
 {
     defaultVolumeSize = RoundUp(volumeSize);
@@ -188,36 +332,39 @@ void Z_Init(size_t volumeSize)
 static ZoneVolume *CreateVolume(size_t size)
 {
     size = RoundUp(size);
-    if (size < sizeof(ZoneArea) + sizeof(ZoneBlock))
+    if (size < ZONE_AREA_HEADER_SIZE + sizeof(ZoneBlock) + ZONE_ALIGN)
         Con_Error("Z_Create: volume of %zu bytes is too small.\n", size);
+    if (size / ZONE_ALIGN > ZONE_MAX_UNITS)
+        Con_Error("Z_Create: volume of %zu bytes is too large.\n", size);
+    if (volumeCount >= ZONE_MAX_VOLUMES)
+        Con_Error("Z_Create: too many memory volumes.\n");
 
     ZoneVolume *volume = (ZoneVolume *)std::calloc(1, sizeof(ZoneVolume));
     ZoneArea *area = (ZoneArea *)std::aligned_alloc(ZONE_ALIGN, size);
-    ZoneTags *tags = new (std::nothrow) ZoneTags();
-    if (!volume || !area || !tags)
+    if (!volume || !area)
         Con_Error("Z_Create: failed to allocate a volume of %zu bytes.\n", size);
 
     volume->zone = area;
     volume->size = size;
     volume->next = volumeRoot;
-    volume->tags = tags;
-    volume->noFit = SIZE_MAX;
+    volume->index = (uint16_t)volumeCount;
     volumeRoot = volume;
+    volumeTable[volumeCount++] = volume;
 
     area->size = size;
-    ZoneBlock *first = (ZoneBlock *)(area + 1);
-    ZoneBlock *sentinel = &area->blockList;
+    ZoneBlock *first = FirstBlock(area);
+    ZoneBlock *sentinel = Sentinel(area);
     std::memset(sentinel, 0, sizeof(*sentinel));
     sentinel->user = area;
     sentinel->tag = TAG_STATIC;
-    sentinel->volume = volume;
-    sentinel->next = sentinel->prev = first;
+    sentinel->volume = volume->index;
     sentinel->prevFree = 1;
 
     std::memset(first, 0, sizeof(*first));
-    first->size = size - sizeof(ZoneArea);
-    first->next = first->prev = sentinel;
+    first->volume = volume->index;
+    ResizeBlock(first, size - ZONE_AREA_HEADER_SIZE);
     area->rover = first;
+    Bin(first);
 
     std::printf("Z_Create: New %.1f MB memory volume.\n", size / 1048576.0);
     return volume;
@@ -239,142 +386,212 @@ void Z_Shutdown(void)
         count++;
         total += volumeRoot->size;
         std::free(volumeRoot->zone);
-        delete volumeRoot->tags;
         std::free(volumeRoot);
         volumeRoot = next;
     }
+    volumeCount = 0;
+    std::memset(binHead, 0, sizeof(binHead));
+    std::memset(binMap, 0, sizeof(binMap));
     std::printf("Z_Shutdown: Used %i volumes, total %lu bytes.\n", count, (unsigned long)total);
 }
 
-// Merges the free block 'next' into its free neighbour 'block' before it.
+//
+// Freeing
+//
+
+// Merges the free block after 'block', already out of its bin, into it.
 static void MergeNext(ZoneBlock *block, ZoneArea *area)
 {
-    ZoneBlock *absorbed = block->next;
-    block->size += absorbed->size;
-    block->next = absorbed->next;
-    block->next->prev = block;
+    ZoneBlock *absorbed = After(block);
+    ResizeBlock(block, SizeOf(block) + SizeOf(absorbed));
     if (area->rover == absorbed)
         area->rover = block;
 }
 
 // Frees a block in use; returns the free block that now holds its space.
-static ZoneBlock *FreeBlock(ZoneBlock *block)
+// A block in use becomes free in place, its owner told.
+static void ReleaseBlock(ZoneBlock *block)
 {
-    if (block->id != ZONEID)
-        Con_Error("Z_Free: attempt to free pointer without ZONEID");
-    ZoneVolume *volume = block->volume;
-    ZoneArea *area = volume->zone;
-    UnlinkTag(block);
     CountPurgable(block, -1);
-
     if (HasOwner(block))
         *(void **)block->user = nullptr;
     block->user = nullptr;
     block->tag = 0;
-    block->volume = nullptr;
     block->id = 0;
-    block->dataSize = 0;
+    block->slack = 0;
+}
+
+static ZoneBlock *FreeBlock(ZoneBlock *block)
+{
+    if (block->id != ZONEID)
+        Con_Error("Z_Free: attempt to free pointer without ZONEID");
+    ZoneArea *area = VolumeOf(block)->zone;
+    ReleaseBlock(block);
 
     if (block->prevFree) {
-        block = block->prev;
+        block = Before(block);
+        Unbin(block);
         MergeNext(block, area);
     }
-    if (IsFree(block->next))
+    ZoneBlock *next = After(block);
+    if (IsFree(next)) {
+        Unbin(next);
         MergeNext(block, area);
-    block->next->prevFree = 1;
-    if (volume->noFit != SIZE_MAX && block->size >= volume->noFit)
-        volume->noFit = block->size + 1;
+        next = After(block);
+    }
+    next->prevFree = 1;
+    Bin(block);
     return block;
+}
+
+// The guarded forms stay out of line, so that the calls that need no lock
+// need no frame for the guard either.
+[[gnu::noinline]] static void GuardedFree(ZoneBlock *block)
+{
+    ZoneGuard guard;
+    FreeBlock(block);
 }
 
 void Z_Free(void *ptr)
 {
     if (!ptr)
         return;
-    ZoneGuard guard;
-    FreeBlock(BlockOf(ptr));
+    if (ZoneUnshared())
+        FreeBlock(BlockOf(ptr));
+    else
+        GuardedFree(BlockOf(ptr));
 }
 
-// Next-fit search of one volume from its rover, purging what it passes. A
-// volume without purgable blocks whose free blocks are all known to be too
-// small is passed over at once: its walk would change nothing.
+//
+// Allocation
+//
+
+// The free block where a volume's next-fit search would look first.
+static ZoneBlock *RoverBlock(ZoneVolume *volume)
+{
+    ZoneBlock *base = volume->zone->rover;
+    if (base->prevFree)
+        base = Before(base);
+    return IsFree(base) ? base : nullptr;
+}
+
+// A free block of at least the needed size, from the rover and the bins,
+// when no block of exactly that size is free.
+static ZoneBlock *FindFree(size_t needed)
+{
+    uint32_t bin = BinOf(needed);
+    ZoneBlock *rover = volumeRoot ? RoverBlock(volumeRoot) : nullptr;
+    if (rover && SizeOf(rover) >= needed)
+        return rover;
+    uint32_t sure = BinLow(bin) >= needed ? bin : bin + 1;  // all its blocks fit
+    uint32_t found = FirstBinFrom(sure);
+    if (found < ZONE_BIN_COUNT)
+        return binHead[found];
+    if (sure == bin)
+        return nullptr;
+    for (ZoneBlock *block = binHead[bin]; block; block = LinksOf(block)->next) {
+        if (SizeOf(block) >= needed)
+            return block;
+    }
+    return nullptr;
+}
+
+// Next-fit walk of one volume from its rover, purging what it passes. Run
+// only when no free block fits, so only the purges can make the room.
 static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
 {
-    if (!volume->purgable && needed >= volume->noFit)
-        return nullptr;
-    const bool purgesNothing = !volume->purgable;
     ZoneArea *area = volume->zone;
     ZoneBlock *base = area->rover;
     if (base->prevFree)
-        base = base->prev;
-    ZoneBlock *stop = base->prev;
+        base = Prev(base);
+    ZoneBlock *stop = Prev(base);
     ZoneBlock *rover = base;
 
-    while (!IsFree(base) || base->size < needed) {
-        if (rover == stop) {
-            if (purgesNothing)
-                volume->noFit = needed;  // every free block was looked at
+    while (!IsFree(base) || SizeOf(base) < needed) {
+        if (rover == stop)
             return nullptr;
-        }
         if (!IsFree(rover)) {
             if (rover->tag < TAG_PURGABLE) {
-                base = rover = rover->next;
+                base = rover = Next(rover);
             } else {
-                ZoneBlock *before = base->prev;
+                ZoneBlock *before = Prev(base);
                 FreeBlock(rover);
-                base = before->next;
-                rover = base->next;
+                base = Next(before);
+                rover = Next(base);
             }
         } else {
-            rover = rover->next;
+            rover = Next(rover);
         }
     }
     return base;
 }
 
-// Cuts the needed size from the front of a free block.
-static void SplitBlock(ZoneBlock *base, size_t needed)
+// Takes a free block out of its bin and cuts the needed size from its
+// front; a remainder goes back into the bins.
+static void TakeBlock(ZoneBlock *base, size_t needed)
 {
-    size_t extra = base->size - needed;
-    if (extra <= ZONE_MIN_FRAGMENT)
+    Unbin(base);
+    size_t extra = SizeOf(base) - needed;
+    if (extra <= ZONE_MIN_FRAGMENT) {
+        After(base)->prevFree = 0;
         return;
+    }
     ZoneBlock *rest = (ZoneBlock *)((char *)base + needed);
     std::memset(rest, 0, sizeof(*rest));
-    rest->size = extra;
-    rest->prev = base;
-    rest->next = base->next;
-    rest->next->prev = rest;
-    base->next = rest;
-    base->size = needed;
+    rest->volume = base->volume;
+    base->units = UnitsOf(needed);
+    rest->prevUnits = base->units;
+    ResizeBlock(rest, extra);
+    Bin(rest);
+}
+
+// The first block of an exact bin, taken out whole.
+static ZoneBlock *TakeExact(uint32_t bin)
+{
+    ZoneBlock *block = binHead[bin];
+    ZoneBlock *next = LinksOf(block)->next;
+    binHead[bin] = next;
+    if (next)
+        LinksOf(next)->prev = nullptr;
+    else
+        SetBinBit(bin, false);
+    After(block)->prevFree = 0;
+    return block;
+}
+
+static ZoneBlock *FindRoom(size_t needed)
+{
+    ZoneBlock *base = FindFree(needed);
+    for (ZoneVolume *volume = volumeRoot; !base && volume; volume = volume->next) {
+        if (volume->purgable)
+            base = SearchVolume(volume, needed);
+    }
+    if (base)
+        return base;
+    size_t volumeSize = needed + ZONE_VOLUME_SLACK;
+    if (volumeSize < defaultVolumeSize)
+        volumeSize = defaultVolumeSize;
+    return RoverBlock(CreateVolume(volumeSize));
 }
 
 static void *Allocate(size_t size, int32_t tag, void *user)
 {
     if (size == 0)
         return nullptr;
-    if (size > SIZE_MAX / 2)
+    if (size > ZONE_MAX_REQUEST)
         Con_Error("Z_Malloc: request of %zu bytes is too large.\n", size);
     if (!user && tag >= TAG_PURGABLE)
         Con_Error("Z_Malloc: an owner is required for purgable blocks.\n");
 
     size_t needed = RoundUp(size) + sizeof(ZoneBlock);
-    ZoneVolume *volume = volumeRoot;
-    ZoneBlock *base = nullptr;
-    for (; volume; volume = volume->next) {
-        base = SearchVolume(volume, needed);
-        if (base)
-            break;
+    const size_t exactBin = needed / ZONE_ALIGN;
+    ZoneBlock *base;
+    if (exactBin < ZONE_EXACT_BINS && binHead[exactBin]) {
+        base = TakeExact((uint32_t)exactBin);
+    } else {
+        base = FindRoom(needed);
+        TakeBlock(base, needed);
     }
-    if (!base) {
-        size_t volumeSize = needed + ZONE_VOLUME_SLACK;
-        if (volumeSize < defaultVolumeSize)
-            volumeSize = defaultVolumeSize;
-        volume = CreateVolume(volumeSize);
-        base = SearchVolume(volume, needed);
-    }
-
-    SplitBlock(base, needed);
-    base->next->prevFree = 0;
     void *data = DataOf(base);
     if (user) {
         base->user = user;
@@ -383,19 +600,24 @@ static void *Allocate(size_t size, int32_t tag, void *user)
         base->user = USER_IN_USE;
     }
     base->tag = tag;
-    base->volume = volume;
     base->id = ZONEID;
-    base->dataSize = size;
-    LinkTag(base);
+    base->slack = (uint8_t)(SizeOf(base) - sizeof(ZoneBlock) - size);
     CountPurgable(base, 1);
-    volume->zone->rover = base->next;
+    VolumeOf(base)->zone->rover = After(base);
     return data;
+}
+
+[[gnu::noinline]] static void *GuardedAllocate(size_t size, int32_t tag, void *user)
+{
+    ZoneGuard guard;
+    return Allocate(size, tag, user);
 }
 
 void *Z_Malloc(size_t size, int32_t tag, void *user)
 {
-    ZoneGuard guard;
-    return Allocate(size, tag, user);
+    if (ZoneUnshared())
+        return Allocate(size, tag, user);
+    return GuardedAllocate(size, tag, user);
 }
 
 void *Z_Calloc(size_t size, int32_t tag, void *user)
@@ -421,7 +643,7 @@ static void *Reallocate(void *ptr, size_t size, int32_t tag, bool zeroRest)
         return zeroRest ? Z_Calloc(size, tag, nullptr) : Z_Malloc(size, tag, nullptr);
     ZoneGuard guard;
     ZoneBlock *old = CheckedBlock(ptr, "Z_Realloc: block without ZONEID");
-    size_t oldSize = old->dataSize;
+    size_t oldSize = SizeOf(old) - sizeof(ZoneBlock) - old->slack;
     void *data = Allocate(size, old->tag, nullptr);
     if (data) {
         std::memcpy(data, ptr, oldSize < size ? oldSize : size);
@@ -442,30 +664,53 @@ void *Z_Recalloc(void *ptr, size_t size, int32_t tag)
     return Reallocate(ptr, size, tag, true);
 }
 
-// Freeing in list order leaves the same blocks, merges and rover as a walk
-// in address order.
-static void FreeList(ZoneTagList *list)
+//
+// Tags
+//
+
+static bool InTags(const ZoneBlock *block, int32_t lowTag, int32_t highTag)
 {
-    while (!list->empty())
-        FreeBlock(list->back());
+    return !IsFree(block) && block->tag >= lowTag && block->tag <= highTag;
 }
 
-static void FreeVolumeTags(ZoneVolume *volume, int32_t lowTag, int32_t highTag)
+// From a block to free on, the run of blocks that are free or to be freed
+// becomes one free block: the same blocks, merges and rover as freeing
+// them one by one, with one trip through the bins.
+static ZoneBlock *FreeRun(ZoneBlock *block, ZoneArea *area, int32_t lowTag, int32_t highTag)
 {
-    for (int32_t tag = lowTag < 0 ? 0 : lowTag; tag <= highTag && InTagTable(tag); tag++)
-        FreeList(&volume->tags->table[tag]);
-    std::map<int32_t, ZoneTagList> &others = volume->tags->others;
-    for (auto it = others.lower_bound(lowTag); it != others.end() && it->first <= highTag;) {
-        FreeList(&it->second);
-        it = others.erase(it);
+    ZoneBlock *start = block->prevFree ? Before(block) : block;
+    ZoneBlock *sentinel = Sentinel(area);
+    ZoneBlock *run = start;
+    size_t size = 0;
+    for (; run != sentinel && (IsFree(run) || InTags(run, lowTag, highTag)); run = After(run)) {
+        if (IsFree(run))
+            Unbin(run);
+        else
+            ReleaseBlock(run);
+        if (area->rover == run)
+            area->rover = start;
+        size += SizeOf(run);
     }
+    ResizeBlock(start, size);
+    run->prevFree = 1;
+    Bin(start);
+    return run;
 }
 
+// Each volume in address order.
 void Z_FreeTags(int32_t lowTag, int32_t highTag)
 {
     ZoneGuard guard;
-    for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next)
-        FreeVolumeTags(volume, lowTag, highTag);
+    for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next) {
+        ZoneArea *area = volume->zone;
+        ZoneBlock *sentinel = Sentinel(area);
+        for (ZoneBlock *block = FirstBlock(area); block != sentinel;) {
+            if (InTags(block, lowTag, highTag))
+                block = FreeRun(block, area, lowTag, highTag);
+            else
+                block = After(block);
+        }
+    }
 }
 
 void Z_ChangeTag(void *ptr, int32_t tag)
@@ -474,10 +719,8 @@ void Z_ChangeTag(void *ptr, int32_t tag)
     ZoneBlock *block = CheckedBlock(ptr, "Z_ChangeTag: modifying a block without ZONEID");
     if (tag >= TAG_PURGABLE && (uintptr_t)block->user < USER_OWNER_MIN)
         Con_Error("Z_ChangeTag: an owner is required for purgable blocks");
-    UnlinkTag(block);
     CountPurgable(block, -1);
     block->tag = tag;
-    LinkTag(block);
     CountPurgable(block, 1);
 }
 
@@ -493,17 +736,26 @@ int32_t Z_GetTag(void *ptr)
     return CheckedBlock(ptr, "Z_GetTag: block without ZONEID")->tag;
 }
 
+//
+// Checks
+//
+
+// A size that would pass the sentinel is refused before the block after is
+// read.
 static void CheckVolume(ZoneVolume *volume)
 {
-    ZoneBlock *sentinel = &volume->zone->blockList;
-    for (ZoneBlock *block = sentinel->next; block->next != sentinel; block = block->next) {
-        if (block->size == 0)
+    ZoneBlock *sentinel = Sentinel(volume->zone);
+    for (ZoneBlock *block = FirstBlock(volume->zone);; block = After(block)) {
+        if (block->units == 0)
             Con_Error("Z_CheckHeap: zero-size block\n");
-        if ((char *)block + block->size != (char *)block->next)
+        if ((char *)block + SizeOf(block) > (char *)sentinel)
             Con_Error("Z_CheckHeap: block size does not touch the next block\n");
-        if (block->next->prev != block)
+        ZoneBlock *next = After(block);
+        if (next == sentinel)
+            return;
+        if (next->prevUnits != block->units)
             Con_Error("Z_CheckHeap: next block doesn't have proper back link\n");
-        if (IsFree(block) && IsFree(block->next))
+        if (IsFree(block) && IsFree(next))
             Con_Error("Z_CheckHeap: two consecutive free blocks\n");
         if (block->user == (void *)-1)
             Con_Error("Z_CheckHeap: bad user pointer %p\n", block->user);

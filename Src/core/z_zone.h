@@ -10,11 +10,12 @@
 
 #define ZONE_VOLUME_SIZE ((size_t)0x2000000)  // 32 MB
 
-// Layout: a volume starts with an area header; every block starts with a
-// block header and holds its data rounded up to ZONE_ALIGN bytes.
+// Layout: a volume starts with an area header and ends with a sentinel
+// block; every block starts with a block header and holds its data rounded
+// up to ZONE_ALIGN bytes.
 #define ZONE_ALIGN 16
-#define ZONE_AREA_HEADER_SIZE 96
-#define ZONE_BLOCK_HEADER_SIZE 64
+#define ZONE_AREA_HEADER_SIZE 48  // the area's own bytes: its header and the sentinel
+#define ZONE_BLOCK_HEADER_SIZE 32
 
 struct ZoneVolume;
 

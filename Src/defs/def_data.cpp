@@ -12,7 +12,7 @@
 // Growable arrays
 //
 
-static void *ResizeArray(void *array, int64_t capacity, size_t elementSize, const char *caller)
+static void *QEF_ResizeArray(void *array, int64_t capacity, size_t elementSize, const char *caller)
 {
     size_t bytes;
     if (__builtin_mul_overflow((size_t)capacity, elementSize, &bytes) || bytes > PTRDIFF_MAX)
@@ -36,7 +36,7 @@ void *QEF_NewEntries(void **array, DefinitionCount *count, size_t elementSize, i
             capacity = newCount;
         if (capacity > INT32_MAX)
             capacity = INT32_MAX;
-        *array = ResizeArray(*array, capacity, elementSize, "QEF_NewEntries");
+        *array = QEF_ResizeArray(*array, capacity, elementSize, "QEF_NewEntries");
         count->capacity = (int32_t)capacity;
     }
     int32_t first = count->count;
@@ -63,7 +63,7 @@ void QEF_DelEntry(int32_t index, void **array, DefinitionCount *count, size_t el
     count->count--;
     if (count->count < count->capacity / 2) {
         count->capacity /= 2;
-        *array = ResizeArray(*array, count->capacity, elementSize, "QEF_DelEntry");
+        *array = QEF_ResizeArray(*array, count->capacity, elementSize, "QEF_DelEntry");
     }
 }
 
@@ -91,52 +91,52 @@ char *QEF_DupText(const char *text)
     return copy;
 }
 
-static void FreeText(char **text)
+static void QEF_FreeText(char **text)
 {
     std::free(*text);
     *text = nullptr;
 }
 
-static void FreeState(void *record)
+static void QEF_FreeState(void *record)
 {
-    FreeText(&((StateDefinition *)record)->execute);
+    QEF_FreeText(&((StateDefinition *)record)->execute);
 }
 
-static void FreeMapInfo(void *record)
+static void QEF_FreeMapInfo(void *record)
 {
     MapInfoDefinition *map = (MapInfoDefinition *)record;
-    FreeText(&map->execute);
+    QEF_FreeText(&map->execute);
     for (SkyModelDefinition &sky : map->skyModels)
-        FreeText(&sky.execute);
+        QEF_FreeText(&sky.execute);
 }
 
-static void FreeTextDef(void *record)
+static void QEF_FreeTextDef(void *record)
 {
-    FreeText(&((TextDefinition *)record)->text);
+    QEF_FreeText(&((TextDefinition *)record)->text);
 }
 
-static void FreeTextureEnv(void *record)
+static void QEF_FreeTextureEnv(void *record)
 {
     TextureEnvDefinition *env = (TextureEnvDefinition *)record;
     QEF_DelArray((void **)&env->textures, &env->textureCount);
 }
 
-static void FreeValue(void *record)
+static void QEF_FreeValue(void *record)
 {
     ValueDefinition *value = (ValueDefinition *)record;
-    FreeText(&value->key);
-    FreeText(&value->text);
+    QEF_FreeText(&value->key);
+    QEF_FreeText(&value->text);
 }
 
-static void FreeGenerator(void *record)
+static void QEF_FreeGenerator(void *record)
 {
     GeneratorDefinition *gen = (GeneratorDefinition *)record;
     QEF_DelArray((void **)&gen->stages, &gen->stageCount);
 }
 
-static void FreeFinale(void *record)
+static void QEF_FreeFinale(void *record)
 {
-    FreeText(&((FinaleDefinition *)record)->script);
+    QEF_FreeText(&((FinaleDefinition *)record)->script);
 }
 
 //
@@ -156,19 +156,19 @@ struct DefinitionKindInfo {
 static constexpr DefinitionKindInfo definitionKinds[] = {
     KIND(DK_FLAGS, flags, FlagDefinition, nullptr),
     KIND(DK_THINGS, things, ThingDefinition, nullptr),
-    KIND(DK_STATES, states, StateDefinition, FreeState),
+    KIND(DK_STATES, states, StateDefinition, QEF_FreeState),
     KIND(DK_SPRITES, sprites, SpriteDefinition, nullptr),
     KIND(DK_LIGHTS, lights, LightDefinition, nullptr),
     KIND(DK_MODELS, models, ModelDefinition, nullptr),
     KIND(DK_SOUNDS, sounds, SoundDefinition, nullptr),
     KIND(DK_MUSIC, music, MusicDefinition, nullptr),
-    KIND(DK_MAP_INFOS, mapInfos, MapInfoDefinition, FreeMapInfo),
-    KIND(DK_TEXTS, texts, TextDefinition, FreeTextDef),
-    KIND(DK_TEXTURE_ENVS, textureEnvs, TextureEnvDefinition, FreeTextureEnv),
-    KIND(DK_VALUES, values, ValueDefinition, FreeValue),
+    KIND(DK_MAP_INFOS, mapInfos, MapInfoDefinition, QEF_FreeMapInfo),
+    KIND(DK_TEXTS, texts, TextDefinition, QEF_FreeTextDef),
+    KIND(DK_TEXTURE_ENVS, textureEnvs, TextureEnvDefinition, QEF_FreeTextureEnv),
+    KIND(DK_VALUES, values, ValueDefinition, QEF_FreeValue),
     KIND(DK_DETAILS, details, DetailDefinition, nullptr),
-    KIND(DK_GENERATORS, generators, GeneratorDefinition, FreeGenerator),
-    KIND(DK_FINALES, finales, FinaleDefinition, FreeFinale),
+    KIND(DK_GENERATORS, generators, GeneratorDefinition, QEF_FreeGenerator),
+    KIND(DK_FINALES, finales, FinaleDefinition, QEF_FreeFinale),
     KIND(DK_DECORATIONS, decorations, DecorationDefinition, nullptr),
     KIND(DK_REFLECTIONS, reflections, ReflectionDefinition, nullptr),
     KIND(DK_GROUPS, groups, GroupDefinition, nullptr),
@@ -178,7 +178,7 @@ static constexpr DefinitionKindInfo definitionKinds[] = {
 
 #undef KIND
 
-static constexpr bool KindsInOrder()
+static constexpr bool QEF_KindsInOrder()
 {
     for (int i = 0; i < NUM_DEFINITION_KINDS; i++)
         if (definitionKinds[i].kind != i)
@@ -186,17 +186,17 @@ static constexpr bool KindsInOrder()
     return true;
 }
 static_assert(sizeof(definitionKinds) / sizeof(definitionKinds[0]) == NUM_DEFINITION_KINDS &&
-                  KindsInOrder(),
+                  QEF_KindsInOrder(),
               "one row per kind, in kind order");
 
-static void **KindArray(DefinitionDatabase *db, DefinitionKind kind)
+static void **QEF_KindArray(DefinitionDatabase *db, DefinitionKind kind)
 {
     return (void **)((char *)db + definitionKinds[kind].arrayOffset);
 }
 
-static char *KindRecord(DefinitionDatabase *db, DefinitionKind kind, int32_t index)
+static char *QEF_KindRecord(DefinitionDatabase *db, DefinitionKind kind, int32_t index)
 {
-    return (char *)*KindArray(db, kind) + (size_t)index * definitionKinds[kind].recordSize;
+    return (char *)*QEF_KindArray(db, kind) + (size_t)index * definitionKinds[kind].recordSize;
 }
 
 void QEF_FreeRecord(DefinitionKind kind, void *record)
@@ -207,20 +207,20 @@ void QEF_FreeRecord(DefinitionKind kind, void *record)
 }
 
 // Appends a zero-filled record of the kind and returns its index.
-static int32_t NewRecord(DefinitionDatabase *db, DefinitionKind kind)
+static int32_t QEF_NewRecord(DefinitionDatabase *db, DefinitionKind kind)
 {
     int32_t index = db->counts[kind].count;
-    QEF_NewEntry(KindArray(db, kind), &db->counts[kind], definitionKinds[kind].recordSize);
+    QEF_NewEntry(QEF_KindArray(db, kind), &db->counts[kind], definitionKinds[kind].recordSize);
     return index;
 }
 
-static void RemoveRecord(DefinitionDatabase *db, DefinitionKind kind, int32_t index)
+static void QEF_RemoveRecord(DefinitionDatabase *db, DefinitionKind kind, int32_t index)
 {
     DefinitionCount *count = &db->counts[kind];
     if (index < 0 || index >= count->count)
         return;
-    QEF_FreeRecord(kind, KindRecord(db, kind, index));
-    QEF_DelEntry(index, KindArray(db, kind), count, definitionKinds[kind].recordSize);
+    QEF_FreeRecord(kind, QEF_KindRecord(db, kind, index));
+    QEF_DelEntry(index, QEF_KindArray(db, kind), count, definitionKinds[kind].recordSize);
 }
 
 //
@@ -240,8 +240,8 @@ void QEF_Destroy(DefinitionDatabase *db)
     for (int k = 0; k < NUM_DEFINITION_KINDS; k++) {
         DefinitionKind kind = (DefinitionKind)k;
         for (int32_t i = 0; i < db->counts[kind].count; i++)
-            QEF_FreeRecord(kind, KindRecord(db, kind, i));
-        QEF_DelArray(KindArray(db, kind), &db->counts[kind]);
+            QEF_FreeRecord(kind, QEF_KindRecord(db, kind, i));
+        QEF_DelArray(QEF_KindArray(db, kind), &db->counts[kind]);
     }
 }
 
@@ -250,7 +250,7 @@ void QEF_Destroy(DefinitionDatabase *db)
 //
 
 // Copies a text argument into a fixed field, cut to its width; null is empty.
-static void SetText(char *field, size_t size, const char *text)
+static void QEF_SetText(char *field, size_t size, const char *text)
 {
     if (!text)
         text = "";
@@ -259,13 +259,13 @@ static void SetText(char *field, size_t size, const char *text)
     field[length] = 0;
 }
 
-#define SET_TEXT(field, text) SetText(field, sizeof(field), text)
+#define SET_TEXT(field, text) QEF_SetText(field, sizeof(field), text)
 
 // Adders whose only default is their text argument.
 #define TEXT_ADDER(Name, kind, array, field) \
     int32_t QEF_Add##Name(DefinitionDatabase *db, const char *text) \
     { \
-        int32_t index = NewRecord(db, kind); \
+        int32_t index = QEF_NewRecord(db, kind); \
         SET_TEXT(db->array[index].field, text); \
         return index; \
     }
@@ -283,7 +283,7 @@ TEXT_ADDER(TextureEnv, DK_TEXTURE_ENVS, textureEnvs, id)
 
 int32_t QEF_AddFlag(DefinitionDatabase *db, const char *id, uint32_t value)
 {
-    int32_t index = NewRecord(db, DK_FLAGS);
+    int32_t index = QEF_NewRecord(db, DK_FLAGS);
     SET_TEXT(db->flags[index].id, id);
     db->flags[index].value = value;
     return index;
@@ -291,7 +291,7 @@ int32_t QEF_AddFlag(DefinitionDatabase *db, const char *id, uint32_t value)
 
 int32_t QEF_AddModel(DefinitionDatabase *db, const char *sprite)
 {
-    int32_t index = NewRecord(db, DK_MODELS);
+    int32_t index = QEF_NewRecord(db, DK_MODELS);
     ModelDefinition *model = &db->models[index];
     SET_TEXT(model->sprite, sprite);
     model->scale[0] = model->scale[1] = model->scale[2] = 1;
@@ -306,7 +306,7 @@ int32_t QEF_AddModel(DefinitionDatabase *db, const char *sprite)
 
 int32_t QEF_AddMapInfo(DefinitionDatabase *db, const char *id)
 {
-    int32_t index = NewRecord(db, DK_MAP_INFOS);
+    int32_t index = QEF_NewRecord(db, DK_MAP_INFOS);
     MapInfoDefinition *map = &db->mapInfos[index];
     SET_TEXT(map->id, id);
     map->gravity = 1;
@@ -321,14 +321,14 @@ int32_t QEF_AddMapInfo(DefinitionDatabase *db, const char *id)
 
 int32_t QEF_AddValue(DefinitionDatabase *db, const char *key)
 {
-    int32_t index = NewRecord(db, DK_VALUES);
+    int32_t index = QEF_NewRecord(db, DK_VALUES);
     db->values[index].key = QEF_DupText(key);
     return index;
 }
 
 int32_t QEF_AddDetail(DefinitionDatabase *db, const char *lump)
 {
-    int32_t index = NewRecord(db, DK_DETAILS);
+    int32_t index = QEF_NewRecord(db, DK_DETAILS);
     DetailDefinition *detail = &db->details[index];
     SET_TEXT(detail->detailFile, lump);
     detail->scale = 1;
@@ -338,7 +338,7 @@ int32_t QEF_AddDetail(DefinitionDatabase *db, const char *lump)
 
 int32_t QEF_AddGenerator(DefinitionDatabase *db, const char *state)
 {
-    int32_t index = NewRecord(db, DK_GENERATORS);
+    int32_t index = QEF_NewRecord(db, DK_GENERATORS);
     SET_TEXT(db->generators[index].state, state);
     db->generators[index].subModel = -1;
     return index;
@@ -346,26 +346,26 @@ int32_t QEF_AddGenerator(DefinitionDatabase *db, const char *state)
 
 int32_t QEF_AddSectorType(DefinitionDatabase *db, int32_t id)
 {
-    int32_t index = NewRecord(db, DK_SECTOR_TYPES);
+    int32_t index = QEF_NewRecord(db, DK_SECTOR_TYPES);
     db->sectorTypes[index].id = id;
     return index;
 }
 
 int32_t QEF_AddLineType(DefinitionDatabase *db, int32_t id)
 {
-    int32_t index = NewRecord(db, DK_LINE_TYPES);
+    int32_t index = QEF_NewRecord(db, DK_LINE_TYPES);
     db->lineTypes[index].id = id;
     return index;
 }
 
 int32_t QEF_AddFinale(DefinitionDatabase *db)
 {
-    return NewRecord(db, DK_FINALES);
+    return QEF_NewRecord(db, DK_FINALES);
 }
 
 int32_t QEF_AddDecoration(DefinitionDatabase *db)
 {
-    int32_t index = NewRecord(db, DK_DECORATIONS);
+    int32_t index = QEF_NewRecord(db, DK_DECORATIONS);
     for (DecorLightDefinition &light : db->decorations[index].lights) {
         light.distance = 1;
         light.radius = 1;
@@ -375,7 +375,7 @@ int32_t QEF_AddDecoration(DefinitionDatabase *db)
 
 int32_t QEF_AddReflection(DefinitionDatabase *db)
 {
-    int32_t index = NewRecord(db, DK_REFLECTIONS);
+    int32_t index = QEF_NewRecord(db, DK_REFLECTIONS);
     ReflectionDefinition *ref = &db->reflections[index];
     ref->blendMode = 1;
     ref->shininess = 1;
@@ -386,7 +386,7 @@ int32_t QEF_AddReflection(DefinitionDatabase *db)
 
 int32_t QEF_AddGroup(DefinitionDatabase *db)
 {
-    return NewRecord(db, DK_GROUPS);
+    return QEF_NewRecord(db, DK_GROUPS);
 }
 
 int32_t QEF_AddGeneratorStage(GeneratorDefinition *gen)
@@ -407,7 +407,7 @@ int32_t QEF_AddGeneratorStage(GeneratorDefinition *gen)
 #define REMOVER(Name, kind) \
     void QEF_Remove##Name(DefinitionDatabase *db, int32_t index) \
     { \
-        RemoveRecord(db, kind, index); \
+        QEF_RemoveRecord(db, kind, index); \
     }
 
 REMOVER(Flag, DK_FLAGS)

@@ -18,7 +18,7 @@ struct FinaleScript {
     int32_t cut;
 };
 
-static void AppendScript(FinaleScript *script, const char *text)
+static void QEF_AppendScript(FinaleScript *script, const char *text)
 {
     size_t length = std::strlen(text);
     size_t room = sizeof(script->text) - 1 - script->length;
@@ -35,23 +35,23 @@ static void AppendScript(FinaleScript *script, const char *text)
 // spaces, so the script becomes one line. A quote token brings its string
 // with every quote doubled, so the script can be read again, and the
 // closing quote.
-static void CollectScript(FinaleScript *script)
+static void QEF_CollectScript(FinaleScript *script)
 {
     static char string[scriptSize];
     while (QEF_ReadToken() && !QEF_IsToken("}")) {
         if (script->length)
-            AppendScript(script, " ");
-        AppendScript(script, qefToken);
+            QEF_AppendScript(script, " ");
+        QEF_AppendScript(script, qefToken);
         if (!QEF_IsToken("\""))
             continue;
         if (!QEF_ReadStringEx(string, sizeof(string), 1, 1))
             return;  // the text ends inside the string
-        AppendScript(script, string);
-        AppendScript(script, "\"");
+        QEF_AppendScript(script, string);
+        QEF_AppendScript(script, "\"");
     }
 }
 
-static int32_t ReadScript(QEFBlock *block, const QEFLabel *label)
+static int32_t QEF_ReadScript(QEFBlock *block, const QEFLabel *label)
 {
     static FinaleScript script;
     char **text = (char **)((char *)block->record + label->offset);
@@ -61,7 +61,7 @@ static int32_t ReadScript(QEFBlock *block, const QEFLabel *label)
     script.cut = 0;
     script.text[0] = 0;
     if (QEF_SkipPast("{"))
-        CollectScript(&script);
+        QEF_CollectScript(&script);
     if (script.cut) {
         const QEFReader *reader = QEF_CurrentReader();
         Con_Message("QEF_ReadData: A finale script is longer than %zu characters and was cut "
@@ -78,7 +78,7 @@ static const QEFLabel finaleLabels[] = {
     QEF_LABEL("After", QVF_TEXT, FinaleDefinition, afterMap),
     {.label = "Game", .form = QVF_INT, .offset = QEF_NO_FIELD},
     {.label = "Script", .form = QVF_TEXT_ALLOC, .offset = offsetof(FinaleDefinition, script),
-     .read = ReadScript},
+     .read = QEF_ReadScript},
     {.label = nullptr},
 };
 
@@ -113,7 +113,7 @@ static const QEFLabel decorLightLabels[] = {
 static const QEFBlockKind decorLightBlock = {decorLightLabels};
 
 // The block's n-th light: the adder's defaults or the copied decoration's.
-static void *NextDecorLight(QEFBlock *parent)
+static void *QEF_NextDecorLight(QEFBlock *parent)
 {
     if (parent->nested >= QEF_MAX_DECOR_LIGHTS) {
         QEF_SetError("Too many lights in decoration.");
@@ -130,7 +130,8 @@ static const QEFLabel decorationLabels[] = {
     {.label = "Flat", .form = QVF_TEXT, .offset = offsetof(DecorationDefinition, name),
      .size = sizeof(DecorationDefinition::name),
      .mark = QEF_MARK(DecorationDefinition, isTexture, 0)},
-    {.label = "Light", .form = QVF_BLOCK, .block = &decorLightBlock, .subRecord = NextDecorLight},
+    {.label = "Light", .form = QVF_BLOCK, .block = &decorLightBlock,
+     .subRecord = QEF_NextDecorLight},
     {.label = nullptr},
 };
 
@@ -149,7 +150,7 @@ static const QEFLabel memberLabels[] = {
 
 static const QEFBlockKind memberBlock = {memberLabels};
 
-static void *NextMember(QEFBlock *parent)
+static void *QEF_NextMember(QEFBlock *parent)
 {
     if (parent->nested >= QEF_MAX_GROUP_MEMBERS) {
         QEF_SetError("Too many group members.");
@@ -158,7 +159,7 @@ static void *NextMember(QEFBlock *parent)
     return &((GroupDefinition *)parent->record)->members[parent->nested++];
 }
 
-static int32_t EndGroup(QEFBlock *block)
+static int32_t QEF_EndGroup(QEFBlock *block)
 {
     ((GroupDefinition *)block->record)->count = block->nested;
     return 1;
@@ -167,21 +168,21 @@ static int32_t EndGroup(QEFBlock *block)
 // The keyword of the last member decides whether the group animates
 // textures or flats.
 static const QEFLabel groupLabels[] = {
-    {.label = "Texture", .form = QVF_BLOCK, .block = &memberBlock, .subRecord = NextMember,
+    {.label = "Texture", .form = QVF_BLOCK, .block = &memberBlock, .subRecord = QEF_NextMember,
      .mark = QEF_MARK(GroupDefinition, isTexture, 1)},
-    {.label = "Flat", .form = QVF_BLOCK, .block = &memberBlock, .subRecord = NextMember,
+    {.label = "Flat", .form = QVF_BLOCK, .block = &memberBlock, .subRecord = QEF_NextMember,
      .mark = QEF_MARK(GroupDefinition, isTexture, 0)},
     QEF_FLAGS_LABEL("Flags", GroupDefinition, flags, "tgf_"),
     {.label = nullptr},
 };
 
-const QEFBlockKind qefGroupBlock = {groupLabels, nullptr, EndGroup};
+const QEFBlockKind qefGroupBlock = {groupLabels, nullptr, QEF_EndGroup};
 
 //
 // Line type
 //
 
-static int32_t StringError(void)
+static int32_t QEF_StringError(void)
 {
     QEF_SetError("Syntax error in string value.");
     return 0;
@@ -189,7 +190,7 @@ static int32_t StringError(void)
 
 // Integer parameter i: a quoted name goes into parameter name i (resolved
 // later), anything else is read as the integer itself.
-static int32_t ReadIntParm(QEFBlock *block, const QEFLabel *label)
+static int32_t QEF_ReadIntParm(QEFBlock *block, const QEFLabel *label)
 {
     int32_t got = QEF_ReadToken();
     if (!got || !QEF_IsToken("\"")) {
@@ -200,7 +201,7 @@ static int32_t ReadIntParm(QEFBlock *block, const QEFLabel *label)
     LineTypeDefinition *line = (LineTypeDefinition *)block->record;
     size_t i = (label->offset - offsetof(LineTypeDefinition, iparm)) / sizeof(line->iparm[0]);
     return QEF_ReadStringEx(line->iparmName[i], sizeof(line->iparmName[i]), 1, 0) ||
-           StringError();
+           QEF_StringError();
 }
 
 #define APARM(text, i) \
@@ -212,7 +213,7 @@ static int32_t ReadIntParm(QEFBlock *block, const QEFLabel *label)
 #define APARM_LREF_PAIR(alias, i) APARM_LREF("Ap" #i, i), APARM_LREF(alias, i)
 #define IPARM(i) \
     {.label = "Ip" #i, .form = QVF_INT, .offset = offsetof(LineTypeDefinition, iparm[i]), \
-     .read = ReadIntParm}
+     .read = QEF_ReadIntParm}
 #define FPARM(i) \
     {.label = "Fp" #i, .form = QVF_FLOAT, .offset = offsetof(LineTypeDefinition, fparm[i])}
 #define SPARM(i) \

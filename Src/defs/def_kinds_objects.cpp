@@ -133,7 +133,7 @@ static const QEFLabel submodelLabels[] = {
 static const QEFBlockKind submodelBlock = {submodelLabels};
 
 // The next sub-model of the block; a ninth is refused before it is written.
-static void *NextSubmodel(QEFBlock *parent)
+static void *QEF_NextSubmodel(QEFBlock *parent)
 {
     ModelDefinition *model = (ModelDefinition *)parent->record;
     if (parent->nested >= QEF_MAX_SUBMODELS)
@@ -142,7 +142,7 @@ static void *NextSubmodel(QEFBlock *parent)
 }
 
 // One value for all three axes.
-static int32_t ReadScale(QEFBlock *block, const QEFLabel *label)
+static int32_t QEF_ReadScale(QEFBlock *block, const QEFLabel *label)
 {
     if (!QEF_ReadValue(block, label))
         return 0;
@@ -152,7 +152,7 @@ static int32_t ReadScale(QEFBlock *block, const QEFLabel *label)
 }
 
 #define SUBMODEL_BLOCK(text) \
-    {.label = (text), .form = QVF_BLOCK, .block = &submodelBlock, .subRecord = NextSubmodel}
+    {.label = (text), .form = QVF_BLOCK, .block = &submodelBlock, .subRecord = QEF_NextSubmodel}
 
 static const QEFLabel modelLabels[] = {
     QEF_LABEL("ID", QVF_TEXT, ModelDefinition, id),
@@ -167,7 +167,7 @@ static const QEFLabel modelLabels[] = {
     QEF_LABEL("Interpolate", QVF_FLOATS, ModelDefinition, interpolate),
     QEF_LABEL("Skin tics", QVF_INT, ModelDefinition, skinTics),
     {.label = "Scale", .form = QVF_FLOAT, .offset = offsetof(ModelDefinition, scale),
-     .read = ReadScale},
+     .read = QEF_ReadScale},
     QEF_LABEL("Scale XYZ", QVF_FLOATS, ModelDefinition, scale),
     QEF_LABEL("Resize", QVF_FLOAT, ModelDefinition, resize),
     QEF_LABEL("Offset", QVF_FLOAT, ModelDefinition, offset[1]),
@@ -201,7 +201,7 @@ static const InheritedText inheritedSubmodelTexts[] = {
 #undef INHERITED
 
 template <size_t N>
-static void InheritTexts(char *record, const char *earlier, const InheritedText (&texts)[N])
+static void QEF_InheritTexts(char *record, const char *earlier, const InheritedText (&texts)[N])
 {
     for (const InheritedText &text : texts) {
         char *field = record + text.offset;
@@ -210,20 +210,20 @@ static void InheritTexts(char *record, const char *earlier, const InheritedText 
     }
 }
 
-static int32_t EndModel(QEFBlock *block)
+static int32_t QEF_EndModel(QEFBlock *block)
 {
     if (block->previous < 0)
         return 1;
     ModelDefinition *model = &block->db->models[block->index];
     const ModelDefinition *earlier = &block->db->models[block->previous];
-    InheritTexts((char *)model, (const char *)earlier, inheritedModelTexts);
+    QEF_InheritTexts((char *)model, (const char *)earlier, inheritedModelTexts);
     for (int32_t i = 0; i < QEF_MAX_SUBMODELS; i++)
-        InheritTexts((char *)&model->sub[i], (const char *)&earlier->sub[i],
+        QEF_InheritTexts((char *)&model->sub[i], (const char *)&earlier->sub[i],
                      inheritedSubmodelTexts);
     return 1;
 }
 
-const QEFBlockKind qefModelBlock = {modelLabels, nullptr, EndModel};
+const QEFBlockKind qefModelBlock = {modelLabels, nullptr, QEF_EndModel};
 
 //
 // Sound and Music

@@ -46,7 +46,7 @@ static const QEFLabel skyModelLabels[] = {
 static const QEFBlockKind skyModelBlock = {skyModelLabels};
 
 // The block's n-th sky model: the adder's defaults or the copied map's.
-static void *NextSkyModel(QEFBlock *parent)
+static void *QEF_NextSkyModel(QEFBlock *parent)
 {
     if (parent->nested >= QEF_MAX_SKY_MODELS) {
         QEF_SetError("Too many sky models.");
@@ -82,7 +82,8 @@ static const QEFLabel mapLabels[] = {
     QEF_LABEL("Sky light color", QVF_FLOATS, MapInfoDefinition, skyLightColor),
     SKY_LAYER("Sky Layer 1", 0),
     SKY_LAYER("Sky Layer 2", 1),
-    {.label = "Sky Model", .form = QVF_BLOCK, .block = &skyModelBlock, .subRecord = NextSkyModel},
+    {.label = "Sky Model", .form = QVF_BLOCK, .block = &skyModelBlock,
+     .subRecord = QEF_NextSkyModel},
     {.label = nullptr},
 };
 
@@ -96,7 +97,7 @@ const QEFBlockKind qefMapInfoBlock = {mapLabels};
 //
 
 // One quoted string into a heap text of exactly its length.
-static int32_t ReadTextValue(QEFBlock *block, const QEFLabel *label)
+static int32_t QEF_ReadTextValue(QEFBlock *block, const QEFLabel *label)
 {
     static char buffer[textValueSize];
     if (!QEF_ReadString(buffer, sizeof(buffer))) {
@@ -112,7 +113,7 @@ static int32_t ReadTextValue(QEFBlock *block, const QEFLabel *label)
 static const QEFLabel textLabels[] = {
     QEF_LABEL("ID", QVF_TEXT, TextDefinition, id),
     {.label = "Text", .form = QVF_TEXT_ALLOC, .offset = offsetof(TextDefinition, text),
-     .read = ReadTextValue},
+     .read = QEF_ReadTextValue},
     {.label = nullptr},
 };
 
@@ -132,7 +133,7 @@ static const QEFLabel envTextureLabels[] = {
 static const QEFBlockKind envTextureBlock = {envTextureLabels};
 
 // A new entry at the end of the environment's texture list.
-static void *NextEnvTexture(QEFBlock *parent)
+static void *QEF_NextEnvTexture(QEFBlock *parent)
 {
     TextureEnvDefinition *env = (TextureEnvDefinition *)parent->record;
     static_assert(sizeof(*env->textures) == sizeof(TextureName), "texture names");
@@ -142,7 +143,7 @@ static void *NextEnvTexture(QEFBlock *parent)
 static const QEFLabel textureEnvLabels[] = {
     QEF_LABEL("ID", QVF_TEXT, TextureEnvDefinition, id),
     {.label = "Texture", .form = QVF_BLOCK, .block = &envTextureBlock,
-     .subRecord = NextEnvTexture},
+     .subRecord = QEF_NextEnvTexture},
     {.label = nullptr},
 };
 
@@ -159,7 +160,7 @@ struct ValuePath {
     std::vector<size_t> starts;
 };
 
-static int32_t AddValue(DefinitionDatabase *db, const ValuePath *path, const char *label)
+static int32_t QEF_AddPathValue(DefinitionDatabase *db, const ValuePath *path, const char *label)
 {
     static char text[valueTextSize];
     if (!QEF_ReadString(text, sizeof(text))) {
@@ -171,7 +172,7 @@ static int32_t AddValue(DefinitionDatabase *db, const ValuePath *path, const cha
     return QEF_CheckSemicolon();
 }
 
-static void OpenGroup(ValuePath *path, const char *label)
+static void QEF_OpenGroup(ValuePath *path, const char *label)
 {
     path->starts.push_back(path->path.size());
     path->path += label;
@@ -179,7 +180,7 @@ static void OpenGroup(ValuePath *path, const char *label)
 }
 
 // A '}' inside the block closes the innermost group.
-static int32_t CloseGroup(ValuePath *path)
+static int32_t QEF_CloseGroup(ValuePath *path)
 {
     path->path.resize(path->starts.back());
     path->starts.pop_back();
@@ -187,14 +188,14 @@ static int32_t CloseGroup(ValuePath *path)
 }
 
 // One label of the block other than its own closing '}'.
-static int32_t ReadValueItem(DefinitionDatabase *db, ValuePath *path, const char *label)
+static int32_t QEF_ReadValueItem(DefinitionDatabase *db, ValuePath *path, const char *label)
 {
     if (!std::strcmp(label, "}"))
-        return CloseGroup(path);
+        return QEF_CloseGroup(path);
     if (QEF_IsToken("="))
-        return AddValue(db, path, label);
+        return QEF_AddPathValue(db, path, label);
     if (QEF_IsToken("{")) {
-        OpenGroup(path, label);
+        QEF_OpenGroup(path, label);
         return 1;
     }
     QEF_SetError("Illegal token.");
@@ -203,7 +204,7 @@ static int32_t ReadValueItem(DefinitionDatabase *db, ValuePath *path, const char
 
 // A tree of groups and values: each value's key is the path of group labels
 // down to it joined by '|', then its own label.
-static int32_t ReadValues(QEFBlock *block)
+static int32_t QEF_ReadValues(QEFBlock *block)
 {
     ValuePath path;
     char label[QEF_TOKEN_SIZE];
@@ -216,12 +217,12 @@ static int32_t ReadValues(QEFBlock *block)
         }
         if (!std::strcmp(label, "}") && path.starts.empty())
             return 1;
-        if (!ReadValueItem(block->db, &path, label))
+        if (!QEF_ReadValueItem(block->db, &path, label))
             return 0;
     }
 }
 
-const QEFBlockKind qefValuesBlock = {nullptr, ReadValues};
+const QEFBlockKind qefValuesBlock = {nullptr, QEF_ReadValues};
 
 //
 // Detail
@@ -301,7 +302,7 @@ static const QEFBlockKind stageBlock = {stageLabels};
 
 // The block's n-th stage: a copied generator's stages are changed in order,
 // further ones are added with the stage adder's defaults.
-static void *NextStage(QEFBlock *parent)
+static void *QEF_NextStage(QEFBlock *parent)
 {
     GeneratorDefinition *gen = (GeneratorDefinition *)parent->record;
     int32_t n = parent->nested++;
@@ -340,7 +341,7 @@ static const QEFLabel generatorLabels[] = {
     QEF_LABEL("Force radius", QVF_FLOAT, GeneratorDefinition, forceRadius),
     QEF_LABEL("Force", QVF_FLOAT, GeneratorDefinition, force),
     QEF_LABEL("Force origin", QVF_FLOATS, GeneratorDefinition, forceOrigin),
-    {.label = "Stage", .form = QVF_BLOCK, .block = &stageBlock, .subRecord = NextStage},
+    {.label = "Stage", .form = QVF_BLOCK, .block = &stageBlock, .subRecord = QEF_NextStage},
     {.label = nullptr},
 };
 

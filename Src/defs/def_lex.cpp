@@ -24,19 +24,19 @@ DefinitionDatabase *qefFlagDatabase;
 static QEFReader qefReaders[QEF_MAX_READERS];
 static int32_t qefReaderCount;
 
-static int IsSpace(int ch)
+static int QEF_IsSpace(int ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
-static int IsSpecial(int ch)
+static int QEF_IsSpecial(int ch)
 {
     return ch && std::strchr("\"*;={|}", ch);
 }
 
 // Copies as much of the text as fits behind length in a buffer of the
 // size, and ends it; the new length.
-static size_t AppendText(char *buffer, size_t size, size_t length, const char *text)
+static size_t QEF_AppendText(char *buffer, size_t size, size_t length, const char *text)
 {
     size_t count = std::min(std::strlen(text), size - 1 - length);
     std::memcpy(buffer + length, text, count);
@@ -139,7 +139,7 @@ static int32_t QEF_SkipSpace(void)
         int32_t ch = QEF_NextChar();
         if (ch == '#')
             QEF_SkipComment();
-        else if (!IsSpace(ch))
+        else if (!QEF_IsSpace(ch))
             return ch;
     }
 }
@@ -158,10 +158,10 @@ int32_t QEF_ReadToken(void)
     if (!ch)
         return 0;
     size_t length = 0;
-    if (IsSpecial(ch)) {
+    if (QEF_IsSpecial(ch)) {
         qefToken[length++] = (char)ch;
     } else {
-        for (; ch && !IsSpace(ch) && !IsSpecial(ch) && ch != '#'; ch = QEF_NextChar()) {
+        for (; ch && !QEF_IsSpace(ch) && !QEF_IsSpecial(ch) && ch != '#'; ch = QEF_NextChar()) {
             if (length < sizeof(qefToken) - 1)
                 qefToken[length++] = (char)ch;
         }
@@ -181,7 +181,7 @@ void QEF_UnreadToken(const char *token)
     QEFReader *reader = QEF_CurrentReader();
     if (!reader)
         return;
-    AppendText(reader->pushBack, sizeof(reader->pushBack), 0, token);
+    QEF_AppendText(reader->pushBack, sizeof(reader->pushBack), 0, token);
 }
 
 //
@@ -195,7 +195,7 @@ struct QEFStringBuffer {
     size_t length;
 };
 
-static void PutChars(QEFStringBuffer *buffer, char ch, size_t count)
+static void QEF_PutChars(QEFStringBuffer *buffer, char ch, size_t count)
 {
     if (buffer->length + count < buffer->capacity) {
         std::memset(buffer->text + buffer->length, ch, count);
@@ -203,10 +203,10 @@ static void PutChars(QEFStringBuffer *buffer, char ch, size_t count)
     }
 }
 
-static void SkipLineStart(void)
+static void QEF_SkipLineStart(void)
 {
     int32_t ch;
-    while (IsSpace(ch = QEF_NextChar())) {}
+    while (QEF_IsSpace(ch = QEF_NextChar())) {}
     QEF_UnreadChar(ch);
 }
 
@@ -219,20 +219,20 @@ int32_t QEF_ReadStringEx(char *buffer, size_t capacity, int32_t alreadyOpened,
     int32_t ch;
     while ((ch = QEF_NextChar()) && ch != '"') {
         if (ch == '\n') {
-            SkipLineStart();
+            QEF_SkipLineStart();
             continue;
         }
         if (ch != '\\') {
-            PutChars(&out, (char)ch, 1);
+            QEF_PutChars(&out, (char)ch, 1);
             continue;
         }
         int32_t next = QEF_NextChar();
         if (next == '"')
-            PutChars(&out, '"', doubleQuotes ? 2 : 1);
+            QEF_PutChars(&out, '"', doubleQuotes ? 2 : 1);
         else if (next == '\\')
-            PutChars(&out, '\\', 1);
+            QEF_PutChars(&out, '\\', 1);
         else {
-            PutChars(&out, '\\', 1);
+            QEF_PutChars(&out, '\\', 1);
             QEF_UnreadChar(next);
         }
     }
@@ -260,7 +260,7 @@ int32_t QEF_ReadStringAlloc(char **text)
 // Numbers
 //
 
-static int DigitValue(char ch)
+static int QEF_DigitValue(char ch)
 {
     if (ch >= '0' && ch <= '9')
         return ch - '0';
@@ -273,21 +273,21 @@ static int DigitValue(char ch)
 
 // The integer at the start of the text in the base its prefix gives. The
 // magnitude saturates just above 32 bits.
-static uint64_t ScanInteger(const char *text, int *negative)
+static uint64_t QEF_ScanInteger(const char *text, int *negative)
 {
     const uint64_t limit = (uint64_t)UINT32_MAX + 1;
     *negative = *text == '-';
     if (*text == '-' || *text == '+')
         text++;
     int base = 10;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && DigitValue(text[2]) >= 0) {
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && QEF_DigitValue(text[2]) >= 0) {
         base = 16;
         text += 2;
     } else if (text[0] == '0') {
         base = 8;
     }
     uint64_t magnitude = 0;
-    for (int digit; (digit = DigitValue(*text)) >= 0 && digit < base; text++) {
+    for (int digit; (digit = QEF_DigitValue(*text)) >= 0 && digit < base; text++) {
         magnitude = magnitude * base + digit;
         if (magnitude > limit)
             magnitude = limit;
@@ -295,10 +295,10 @@ static uint64_t ScanInteger(const char *text, int *negative)
     return magnitude;
 }
 
-static int32_t ToSigned(const char *text)
+static int32_t QEF_ToSigned(const char *text)
 {
     int negative;
-    uint64_t magnitude = ScanInteger(text, &negative);
+    uint64_t magnitude = QEF_ScanInteger(text, &negative);
     if (negative)
         return magnitude > (uint64_t)INT32_MAX + 1 ? INT32_MIN : (int32_t)-(int64_t)magnitude;
     return magnitude > INT32_MAX ? INT32_MAX : (int32_t)magnitude;
@@ -306,10 +306,10 @@ static int32_t ToSigned(const char *text)
 
 // As strtoul: a '-' negates in unsigned arithmetic; beyond the range gives
 // the largest value.
-static uint32_t ToUnsigned(const char *text)
+static uint32_t QEF_ToUnsigned(const char *text)
 {
     int negative;
-    uint64_t magnitude = ScanInteger(text, &negative);
+    uint64_t magnitude = QEF_ScanInteger(text, &negative);
     if (magnitude > UINT32_MAX)
         return UINT32_MAX;
     return negative ? 0u - (uint32_t)magnitude : (uint32_t)magnitude;
@@ -317,7 +317,7 @@ static uint32_t ToUnsigned(const char *text)
 
 // The decimal number at the start of the text: sign, digits, fraction and
 // exponent.
-static float ToFloat(const char *text)
+static float QEF_ToFloat(const char *text)
 {
     const char *end = text + (*text == '-' || *text == '+');
     size_t digits = std::strspn(end, "0123456789");
@@ -343,7 +343,7 @@ static float ToFloat(const char *text)
 }
 
 // The next token as a number; a ';' or the end of the text is the error.
-static int32_t ReadNumberToken(const char *missing)
+static int32_t QEF_ReadNumberToken(const char *missing)
 {
     if (QEF_ReadToken() && !QEF_IsToken(";"))
         return 1;
@@ -353,25 +353,25 @@ static int32_t ReadNumberToken(const char *missing)
 
 int32_t QEF_ReadByte(uint8_t *value)
 {
-    if (!ReadNumberToken("Missing integer value."))
+    if (!QEF_ReadNumberToken("Missing integer value."))
         return 0;
-    *value = (uint8_t)ToUnsigned(qefToken);
+    *value = (uint8_t)QEF_ToUnsigned(qefToken);
     return 1;
 }
 
 int32_t QEF_ReadInt(int32_t *value, int32_t isUnsigned)
 {
-    if (!ReadNumberToken("Missing integer value."))
+    if (!QEF_ReadNumberToken("Missing integer value."))
         return 0;
-    *value = isUnsigned ? (int32_t)ToUnsigned(qefToken) : ToSigned(qefToken);
+    *value = isUnsigned ? (int32_t)QEF_ToUnsigned(qefToken) : QEF_ToSigned(qefToken);
     return 1;
 }
 
 int32_t QEF_ReadFloat(float *value)
 {
-    if (!ReadNumberToken("Missing float value."))
+    if (!QEF_ReadNumberToken("Missing float value."))
         return 0;
-    *value = ToFloat(qefToken);
+    *value = QEF_ToFloat(qefToken);
     return 1;
 }
 
@@ -391,7 +391,7 @@ int32_t QEF_ReadSelskins(uint8_t *bytes, int32_t count)
     for (int32_t i = 0; i < count; i++) {
         if (!QEF_ReadToken() || QEF_IsToken("}"))
             return 1;
-        bytes[i] = (uint8_t)ToUnsigned(qefToken);
+        bytes[i] = (uint8_t)QEF_ToUnsigned(qefToken);
     }
     QEF_SkipPast("}");
     return 1;
@@ -401,7 +401,7 @@ int32_t QEF_ReadSelskins(uint8_t *bytes, int32_t count)
 // Flags
 //
 
-static void ReportUndefinedFlag(const char *name, size_t length)
+static void QEF_ReportUndefinedFlag(const char *name, size_t length)
 {
     Con_Message("Def_GetFlagValue: Undefined flag '%.*s'.\n", (int)length, name);
 }
@@ -413,7 +413,7 @@ uint32_t Def_GetFlagValue(const char *name)
         if (!std::strcmp(db->flags[i].id, name))
             return db->flags[i].value;
     }
-    ReportUndefinedFlag(name, std::strlen(name));
+    QEF_ReportUndefinedFlag(name, std::strlen(name));
     return 0;
 }
 
@@ -422,12 +422,12 @@ uint32_t Def_EvalFlags(const char *text)
     uint32_t value = 0;
     const char *word = text ? text : "";
     for (;;) {
-        while (IsSpace((unsigned char)*word))
+        while (QEF_IsSpace((unsigned char)*word))
             word++;
         if (!*word)
             return value;
         size_t length = 0;
-        while (word[length] && !IsSpace((unsigned char)word[length]))
+        while (word[length] && !QEF_IsSpace((unsigned char)word[length]))
             length++;
         char name[QEF_FLAG_WORD_SIZE];
         if (length < sizeof(name)) {
@@ -435,7 +435,7 @@ uint32_t Def_EvalFlags(const char *text)
             name[length] = 0;
             value |= Def_GetFlagValue(name);
         } else {
-            ReportUndefinedFlag(word, length);  // longer than any flag ID
+            QEF_ReportUndefinedFlag(word, length);  // longer than any flag ID
         }
         word += length;
     }
@@ -455,8 +455,8 @@ int32_t QEF_ReadFlags(uint32_t *value, const char *prefix)
     }
     for (;;) {
         char name[2 * QEF_TOKEN_SIZE];
-        AppendText(name, sizeof(name), AppendText(name, sizeof(name), 0, prefix ? prefix : ""),
-                   qefToken);
+        size_t length = QEF_AppendText(name, sizeof(name), 0, prefix ? prefix : "");
+        QEF_AppendText(name, sizeof(name), length, qefToken);
         *value |= Def_EvalFlags(name);
         if (!QEF_ReadToken())
             return 1;
@@ -473,12 +473,12 @@ int32_t QEF_ReadFlags(uint32_t *value, const char *prefix)
 // Labels
 //
 
-static void AppendWord(char *label, const char *word)
+static void QEF_AppendWord(char *label, const char *word)
 {
     size_t length = std::strlen(label);
     if (length && length < QEF_TOKEN_SIZE - 1)
         label[length++] = ' ';
-    AppendText(label, QEF_TOKEN_SIZE, length, word);
+    QEF_AppendText(label, QEF_TOKEN_SIZE, length, word);
 }
 
 int32_t QEF_ReadLabel(char *label)
@@ -496,7 +496,7 @@ int32_t QEF_ReadLabel(char *label)
         if (QEF_IsToken("=") || QEF_IsToken("{"))
             return 1;
         if (!QEF_IsToken(";")) {
-            AppendWord(label, qefToken);
+            QEF_AppendWord(label, qefToken);
             continue;
         }
         if (QEF_CurrentReader()->version <= 5) {
@@ -511,7 +511,7 @@ int32_t QEF_ReadLabel(char *label)
 //
 
 // The game's mode text; a null text is no mode.
-static const char *GameMode(void)
+static const char *QEF_GameMode(void)
 {
     const char *mode = (const char *)gameLinks.getGameValue(GAME_VALUE_MODE);
     return mode ? mode : "";
@@ -524,12 +524,12 @@ int32_t QEF_CheckCondition(const char *condition, int32_t expected)
     if (first == '-')
         truth = Arg_Present(condition);
     else if (std::isalnum(first))
-        truth = !strcasecmp(condition, GameMode());
+        truth = !strcasecmp(condition, QEF_GameMode());
     return truth == (expected != 0);
 }
 
 // The include path: an engine path, a relative one put behind the folder.
-static int32_t IncludePath(const char *fileName, const char *directory, char *out)
+static int32_t QEF_IncludePath(const char *fileName, const char *directory, char *out)
 {
     char translated[UTIL_MAX_PATH];
     if (!Util_TranslatePath(fileName, translated))
@@ -552,7 +552,7 @@ void QEF_Include(DefinitionDatabase *db, const char *fileName, const char *direc
     if (reader && reader->restricted && Util_PathLeavesScope(fileName, PATH_SCOPE_USER))
         Con_Message("QEF_Include: %s may include only relative paths without \"..\" (%s).\n",
                     reader->sourceName, fileName);
-    else if (!IncludePath(fileName, directory, path))
+    else if (!QEF_IncludePath(fileName, directory, path))
         Con_Message("QEF_Include: Path too long (%s).\n", fileName);
     else
         Def_ReadPath(path);  // always into the engine's database, each file once
@@ -563,7 +563,7 @@ void QEF_Include(DefinitionDatabase *db, const char *fileName, const char *direc
 // Errors
 //
 
-static void FormatError(const char *message, const char *argument)
+static void QEF_FormatError(const char *message, const char *argument)
 {
     QEFReader *reader = QEF_CurrentReader();
     const char *source = reader ? reader->sourceName : "?";
@@ -578,10 +578,10 @@ static void FormatError(const char *message, const char *argument)
 
 void QEF_SetError(const char *message)
 {
-    FormatError(message, nullptr);
+    QEF_FormatError(message, nullptr);
 }
 
 void QEF_SetErrorArg(const char *message, const char *argument)
 {
-    FormatError(message, argument);
+    QEF_FormatError(message, argument);
 }

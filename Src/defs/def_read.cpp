@@ -27,13 +27,13 @@ struct QEFText {
     char directory[UTIL_MAX_PATH];           // for relative includes
 };
 
-static int32_t EndOfText(void)
+static int32_t QEF_EndOfText(void)
 {
     QEF_SetError("Unexpected end of file.");
     return 0;
 }
 
-static int32_t StringError(void)
+static int32_t QEF_StringError(void)
 {
     QEF_SetError("Syntax error in string value.");
     return 0;
@@ -51,13 +51,13 @@ int32_t QEF_CheckSemicolon(void)
 // Value forms
 //
 
-static int32_t ReadBlockBody(QEFBlock *block);
+static int32_t QEF_ReadBlockBody(QEFBlock *block);
 
 // floats{n} and ints{n}: '{', n values, and one more token for the '}'.
-static int32_t ReadVector(void *field, const QEFLabel *label)
+static int32_t QEF_ReadVector(void *field, const QEFLabel *label)
 {
     if (!QEF_SkipPast("{"))
-        return EndOfText();
+        return QEF_EndOfText();
     for (int32_t i = 0; i < label->size; i++) {
         int32_t ok = label->form == QVF_FLOATS ? QEF_ReadFloat((float *)field + i)
                                                : QEF_ReadInt((int32_t *)field + i, 0);
@@ -69,21 +69,21 @@ static int32_t ReadVector(void *field, const QEFLabel *label)
 }
 
 // Skips the words before the block's '{', then reads the block.
-static int32_t ReadBlock(QEFBlock *block)
+static int32_t QEF_ReadBlock(QEFBlock *block)
 {
     if (!QEF_SkipPast("{"))
-        return EndOfText();
-    return ReadBlockBody(block);
+        return QEF_EndOfText();
+    return QEF_ReadBlockBody(block);
 }
 
-static int32_t ReadNestedBlock(QEFBlock *block, const QEFLabel *label)
+static int32_t QEF_ReadNestedBlock(QEFBlock *block, const QEFLabel *label)
 {
     void *record = label->subRecord ? label->subRecord(block)
                                     : (char *)block->record + label->offset;
     if (!record)
         return 0;
     QEFBlock nested = {block->db, label->block, block, record, block->index, block->previous, 0};
-    return ReadBlock(&nested);
+    return QEF_ReadBlock(&nested);
 }
 
 int32_t QEF_ReadValue(QEFBlock *block, const QEFLabel *label)
@@ -95,9 +95,9 @@ int32_t QEF_ReadValue(QEFBlock *block, const QEFLabel *label)
                       : (size_t)label->size;
     switch (label->form) {
     case QVF_TEXT:
-        return QEF_ReadString((char *)field, size) || StringError();
+        return QEF_ReadString((char *)field, size) || QEF_StringError();
     case QVF_TEXT_ALLOC:
-        return QEF_ReadStringAlloc((char **)field) || StringError();
+        return QEF_ReadStringAlloc((char **)field) || QEF_StringError();
     case QVF_INT:
         return QEF_ReadInt((int32_t *)field, 0);
     case QVF_UINT:
@@ -107,14 +107,14 @@ int32_t QEF_ReadValue(QEFBlock *block, const QEFLabel *label)
     case QVF_FLOAT:
         return QEF_ReadFloat((float *)field);
     case QVF_FLAGS:
-        return QEF_ReadFlags((uint32_t *)field, label->prefix) || StringError();
+        return QEF_ReadFlags((uint32_t *)field, label->prefix) || QEF_StringError();
     case QVF_FLOATS:
     case QVF_INTS:
-        return ReadVector(field, label);
+        return QEF_ReadVector(field, label);
     case QVF_BYTES:
         return QEF_ReadSelskins((uint8_t *)field, label->size);
     case QVF_BLOCK:
-        return ReadNestedBlock(block, label);
+        return QEF_ReadNestedBlock(block, label);
     }
     return 0;
 }
@@ -123,7 +123,7 @@ int32_t QEF_ReadValue(QEFBlock *block, const QEFLabel *label)
 // Blocks
 //
 
-static const QEFLabel *FindLabel(const QEFBlockKind *kind, const char *text)
+static const QEFLabel *QEF_FindLabel(const QEFBlockKind *kind, const char *text)
 {
     for (const QEFLabel *label = kind ? kind->labels : nullptr; label && label->label; label++) {
         if (!strcasecmp(label->label, text))
@@ -132,7 +132,7 @@ static const QEFLabel *FindLabel(const QEFBlockKind *kind, const char *text)
     return nullptr;
 }
 
-static int32_t ReadLabelValue(QEFBlock *block, const QEFLabel *label)
+static int32_t QEF_ReadLabelValue(QEFBlock *block, const QEFLabel *label)
 {
     if (QEF_IsToken("{"))
         QEF_UnreadToken("{");  // the brace belongs to the value
@@ -144,7 +144,7 @@ static int32_t ReadLabelValue(QEFBlock *block, const QEFLabel *label)
 }
 
 // Everything after the block's '{', up to and including its '}'.
-static int32_t ReadBlockBody(QEFBlock *block)
+static int32_t QEF_ReadBlockBody(QEFBlock *block)
 {
     const QEFBlockKind *kind = block->kind;
     if (kind && kind->readBody)
@@ -155,12 +155,12 @@ static int32_t ReadBlockBody(QEFBlock *block)
             return 0;
         if (!std::strcmp(text, "}"))
             return !kind || !kind->end || kind->end(block);
-        const QEFLabel *label = FindLabel(kind, text);
+        const QEFLabel *label = QEF_FindLabel(kind, text);
         if (!label) {
             QEF_SetErrorArg("Unknown label.", text);
             return 0;
         }
-        if (!ReadLabelValue(block, label) || !QEF_CheckSemicolon())
+        if (!QEF_ReadLabelValue(block, label) || !QEF_CheckSemicolon())
             return 0;
     }
 }
@@ -181,7 +181,7 @@ struct QEFKeyword {
     void (*duplicateOwned)(void *record);
 };
 
-static void DuplicateMapTexts(void *record)
+static void QEF_DuplicateMapTexts(void *record)
 {
     MapInfoDefinition *map = (MapInfoDefinition *)record;
     map->execute = QEF_DupText(map->execute);
@@ -190,7 +190,7 @@ static void DuplicateMapTexts(void *record)
 }
 
 // The copy gets a stage array of its own with the same capacity.
-static void DuplicateStages(void *record)
+static void QEF_DuplicateStages(void *record)
 {
     GeneratorDefinition *gen = (GeneratorDefinition *)record;
     if (!gen->stages)
@@ -217,13 +217,14 @@ static const QEFKeyword blockKeywords[] = {
     KEYWORD("Model", DK_MODELS, models, QEF_AddModel(db, ""), 1, nullptr),
     KEYWORD("Sound", DK_SOUNDS, sounds, QEF_AddSound(db, ""), 0, nullptr),
     KEYWORD("Music", DK_MUSIC, music, QEF_AddMusic(db, ""), 0, nullptr),
-    KEYWORD("Map", DK_MAP_INFOS, mapInfos, QEF_AddMapInfo(db, ""), 1, DuplicateMapTexts),
+    KEYWORD("Map", DK_MAP_INFOS, mapInfos, QEF_AddMapInfo(db, ""), 1, QEF_DuplicateMapTexts),
     KEYWORD("Text", DK_TEXTS, texts, QEF_AddText(db, ""), 0, nullptr),
     KEYWORD("Texture", DK_TEXTURE_ENVS, textureEnvs, QEF_AddTextureEnv(db, ""), 0, nullptr),
     {"Values", DK_VALUES, nullptr, nullptr, 0, 0, nullptr},  // one record per value
     KEYWORD("Detail", DK_DETAILS, details, QEF_AddDetail(db, ""), 1, nullptr),
     KEYWORD("Reflection", DK_REFLECTIONS, reflections, QEF_AddReflection(db), 1, nullptr),
-    KEYWORD("Generator", DK_GENERATORS, generators, QEF_AddGenerator(db, ""), 1, DuplicateStages),
+    KEYWORD("Generator", DK_GENERATORS, generators, QEF_AddGenerator(db, ""), 1,
+            QEF_DuplicateStages),
     KEYWORD("Finale", DK_FINALES, finales, QEF_AddFinale(db), 0, nullptr),
     KEYWORD("InFine", DK_FINALES, finales, QEF_AddFinale(db), 0, nullptr),
     KEYWORD("Decoration", DK_DECORATIONS, decorations, QEF_AddDecoration(db), 1, nullptr),
@@ -234,7 +235,7 @@ static const QEFKeyword blockKeywords[] = {
 
 #undef KEYWORD
 
-static const QEFKeyword *FindKeyword(const char *word)
+static const QEFKeyword *QEF_FindKeyword(const char *word)
 {
     for (const QEFKeyword &keyword : blockKeywords) {
         if (!strcasecmp(keyword.word, word))
@@ -245,7 +246,7 @@ static const QEFKeyword *FindKeyword(const char *word)
 
 // Adds the block's record: a copy of the text's previous one of the kind
 // when the copy mark applies.
-static void AddRecord(QEFText *text, const QEFKeyword *keyword, QEFBlock *block)
+static void QEF_AddRecord(QEFText *text, const QEFKeyword *keyword, QEFBlock *block)
 {
     DefinitionDatabase *db = text->db;
     block->index = keyword->add(db);
@@ -258,12 +259,12 @@ static void AddRecord(QEFText *text, const QEFKeyword *keyword, QEFBlock *block)
         keyword->duplicateOwned(block->record);
 }
 
-static int32_t ReadKeywordBlock(QEFText *text, const QEFKeyword *keyword)
+static int32_t QEF_ReadKeywordBlock(QEFText *text, const QEFKeyword *keyword)
 {
     QEFBlock block = {text->db, qefBlockKinds[keyword->kind], nullptr, text->db, -1, -1, 0};
     if (keyword->add)
-        AddRecord(text, keyword, &block);
-    int32_t ok = ReadBlock(&block);
+        QEF_AddRecord(text, keyword, &block);
+    int32_t ok = QEF_ReadBlock(&block);
     if (keyword->add)
         text->previous[keyword->kind] = block.index;
     return ok;
@@ -273,7 +274,7 @@ static int32_t ReadKeywordBlock(QEFText *text, const QEFKeyword *keyword)
 // Header and Flag blocks
 //
 
-static int32_t ReadVersion(QEFBlock *block, const QEFLabel *label)
+static int32_t QEF_ReadVersion(QEFBlock *block, const QEFLabel *label)
 {
     if (!QEF_ReadValue(block, label))
         return 0;
@@ -286,7 +287,7 @@ static int32_t ReadVersion(QEFBlock *block, const QEFLabel *label)
 
 static const QEFLabel headerLabels[] = {
     {.label = "Version", .form = QVF_INT, .offset = offsetof(DefinitionDatabase, version),
-     .read = ReadVersion},
+     .read = QEF_ReadVersion},
     DISCARDED_TEXT("Thing prefix"),
     DISCARDED_TEXT("State prefix"),
     DISCARDED_TEXT("Sprite prefix"),
@@ -340,94 +341,94 @@ const QEFBlockKind *qefBlockKinds[NUM_DEFINITION_KINDS] = {
 //
 
 // A condition, optionally after Not: 1 with holds set, 0 at the end.
-static int32_t ReadCondition(int32_t *holds)
+static int32_t QEF_ReadCondition(int32_t *holds)
 {
     if (!QEF_ReadToken())
-        return EndOfText();
+        return QEF_EndOfText();
     int32_t negated = !strcasecmp(qefToken, "Not");
     if (negated && !QEF_ReadToken())
-        return EndOfText();
+        return QEF_EndOfText();
     *holds = QEF_CheckCondition(qefToken, !negated);
     return 1;
 }
 
 // A quoted path; longer than a path may be, so that a long one is refused
 // rather than cut.
-static int32_t ReadPath(char (&path)[2 * UTIL_MAX_PATH])
+static int32_t QEF_ReadPath(char (&path)[2 * UTIL_MAX_PATH])
 {
-    return (QEF_ReadString(path, sizeof(path)) || StringError()) && QEF_CheckSemicolon();
+    return (QEF_ReadString(path, sizeof(path)) || QEF_StringError()) && QEF_CheckSemicolon();
 }
 
-static int32_t ReadSkipIf(QEFText *text)
+static int32_t QEF_ReadSkipIf(QEFText *text)
 {
     int32_t holds;
-    if (!ReadCondition(&holds))
+    if (!QEF_ReadCondition(&holds))
         return QEF_FAILED;
     if (holds)
         return QEF_STOP;
     return QEF_CheckSemicolon() ? QEF_GO_ON : QEF_FAILED;
 }
 
-static int32_t ReadInclude(QEFText *text)
+static int32_t QEF_ReadInclude(QEFText *text)
 {
     char path[2 * UTIL_MAX_PATH];
-    if (!ReadPath(path))
+    if (!QEF_ReadPath(path))
         return QEF_FAILED;
     QEF_Include(text->db, path, text->directory);
     return QEF_GO_ON;
 }
 
-static int32_t ReadIncludeIf(QEFText *text)
+static int32_t QEF_ReadIncludeIf(QEFText *text)
 {
     int32_t holds;
     char path[2 * UTIL_MAX_PATH];
-    if (!ReadCondition(&holds) || !ReadPath(path))
+    if (!QEF_ReadCondition(&holds) || !QEF_ReadPath(path))
         return QEF_FAILED;
     if (holds)
         QEF_Include(text->db, path, text->directory);
     return QEF_GO_ON;
 }
 
-static int32_t ReadModelPath(QEFText *text)
+static int32_t QEF_ReadModelPath(QEFText *text)
 {
     char path[2 * UTIL_MAX_PATH];
-    if (!ReadPath(path))
+    if (!QEF_ReadPath(path))
         return QEF_FAILED;
     // Still to come: R_AddModelSearchPath (path, first), with the model renderer.
     return QEF_GO_ON;
 }
 
-static int32_t ReadHeader(QEFText *text)
+static int32_t QEF_ReadHeader(QEFText *text)
 {
     QEFBlock block = {text->db, &headerBlock, nullptr, text->db, -1, -1, 0};
-    return ReadBlock(&block) ? QEF_GO_ON : QEF_FAILED;
+    return QEF_ReadBlock(&block) ? QEF_GO_ON : QEF_FAILED;
 }
 
 static const struct {
     const char *word;
     int32_t (*read)(QEFText *text);
 } directives[] = {
-    {"SkipIf", ReadSkipIf},
-    {"Include", ReadInclude},
-    {"IncludeIf", ReadIncludeIf},
-    {"ModelPath", ReadModelPath},
-    {"Header", ReadHeader},
+    {"SkipIf", QEF_ReadSkipIf},
+    {"Include", QEF_ReadInclude},
+    {"IncludeIf", QEF_ReadIncludeIf},
+    {"ModelPath", QEF_ReadModelPath},
+    {"Header", QEF_ReadHeader},
 };
 
 // One top-level token other than the copy mark and ';'.
-static int32_t ReadTopLevelItem(QEFText *text)
+static int32_t QEF_ReadTopLevelItem(QEFText *text)
 {
     for (const auto &directive : directives) {
         if (!strcasecmp(directive.word, qefToken))
             return directive.read(text);
     }
-    const QEFKeyword *keyword = FindKeyword(qefToken);
+    const QEFKeyword *keyword = QEF_FindKeyword(qefToken);
     if (!keyword)
         return QEF_GO_ON;  // anything else is ignored
-    return ReadKeywordBlock(text, keyword) ? QEF_GO_ON : QEF_FAILED;
+    return QEF_ReadKeywordBlock(text, keyword) ? QEF_GO_ON : QEF_FAILED;
 }
 
-static int32_t ReadTopLevel(QEFText *text)
+static int32_t QEF_ReadTopLevel(QEFText *text)
 {
     while (QEF_ReadToken()) {
         if (!strcasecmp(qefToken, "Copy") || QEF_IsToken("*")) {
@@ -436,7 +437,7 @@ static int32_t ReadTopLevel(QEFText *text)
         }
         if (QEF_IsToken(";"))
             continue;
-        int32_t result = ReadTopLevelItem(text);
+        int32_t result = QEF_ReadTopLevelItem(text);
         text->copyMark = 0;
         if (result != QEF_GO_ON)
             return result != QEF_FAILED;
@@ -444,7 +445,7 @@ static int32_t ReadTopLevel(QEFText *text)
     return 1;
 }
 
-static int32_t ReadText(DefinitionDatabase *db, const char *data, const char *sourceName,
+static int32_t QEF_ReadText(DefinitionDatabase *db, const char *data, const char *sourceName,
                         int32_t restricted)
 {
     QEFText text = {db, 0, {}, {}};
@@ -454,18 +455,18 @@ static int32_t ReadText(DefinitionDatabase *db, const char *data, const char *so
     if (Dir_OfFile(sourceName ? sourceName : "", &directory))
         std::memcpy(text.directory, directory.path, sizeof(text.directory));
     QEF_InitReader(data, sourceName, restricted);
-    int32_t ok = ReadTopLevel(&text);
+    int32_t ok = QEF_ReadTopLevel(&text);
     QEF_DoneReader();
     return ok;
 }
 
 int32_t QEF_ReadData(DefinitionDatabase *db, const char *text, const char *sourceName)
 {
-    return ReadText(db, text, sourceName, 0);
+    return QEF_ReadText(db, text, sourceName, 0);
 }
 
 // A zero-filled buffer one byte longer than the text it is to hold.
-static char *NewTextBuffer(size_t size, const char *caller)
+static char *QEF_NewTextBuffer(size_t size, const char *caller)
 {
     char *text = (char *)Util_Calloc(size + 1);
     if (!text)
@@ -475,7 +476,7 @@ static char *NewTextBuffer(size_t size, const char *caller)
 
 // The file, when it opens and its size is one a text can have (a directory
 // opens with a size beyond any).
-static VirtualFile *OpenTextFile(const char *path, int64_t *size)
+static VirtualFile *QEF_OpenTextFile(const char *path, int64_t *size)
 {
     VirtualFile *file = F_Open(path, "rb");
     *size = F_Size(file);
@@ -492,7 +493,7 @@ int32_t QEF_ReadFile(DefinitionDatabase *db, const char *path)
     int64_t size = 0;
     VirtualFile *file = nullptr;
     if (Util_TranslatePath(path, translated))
-        file = OpenTextFile(translated, &size);
+        file = QEF_OpenTextFile(translated, &size);
     if (!file) {
         QEF_SetError("File can't be opened for reading.");
         return 0;
@@ -502,11 +503,11 @@ int32_t QEF_ReadFile(DefinitionDatabase *db, const char *path)
         QEF_SetError("File is too large to be read.");
         return 0;
     }
-    char *text = NewTextBuffer((size_t)size, "QEF_ReadFile");
+    char *text = QEF_NewTextBuffer((size_t)size, "QEF_ReadFile");
     F_Read(text, (size_t)size, file);
     int32_t restricted = !(file->flags & VF_REAL);
     F_Close(file);
-    int32_t ok = ReadText(db, text, translated, restricted);
+    int32_t ok = QEF_ReadText(db, text, translated, restricted);
     Util_Free(text);
     return ok;
 }
@@ -519,10 +520,10 @@ int32_t QEF_ReadLump(DefinitionDatabase *db, int32_t lump)
         QEF_SetError("Bad lump number.");
         return 0;
     }
-    char *text = NewTextBuffer((size_t)W_LumpLength(lump), "QEF_ReadLump");
+    char *text = QEF_NewTextBuffer((size_t)W_LumpLength(lump), "QEF_ReadLump");
     W_ReadLump(lump, text);
     const WadFile *source = W_LumpSourceFile(lump);
-    int32_t ok = ReadText(db, text, source ? source->path : nullptr, 1);
+    int32_t ok = QEF_ReadText(db, text, source ? source->path : nullptr, 1);
     Util_Free(text);
     return ok;
 }

@@ -51,19 +51,19 @@ int GL_Hq2xDiffer(uint32_t first, uint32_t second)
            std::abs((int32_t)(a & 0xFF) - (int32_t)(b & 0xFF)) > HQ2X_V_LIMIT;
 }
 
-static uint32_t Hq2xRead(const uint8_t *pixel)
+static uint32_t GL_Hq2xRead(const uint8_t *pixel)
 {
     return (uint32_t)pixel[0] | (uint32_t)pixel[1] << 8 | (uint32_t)pixel[2] << 16 |
            (uint32_t)pixel[3] << 24;
 }
 
-static void Hq2xWrite(uint8_t *pixel, uint32_t word)
+static void GL_Hq2xWrite(uint8_t *pixel, uint32_t word)
 {
     for (int i = 0; i < 4; i++)
         pixel[i] = (uint8_t)(word >> (8 * i));
 }
 
-static uint32_t Hq2xBlend(const Hq2xRule &rule, const uint32_t w[10])
+static uint32_t GL_Hq2xBlend(const Hq2xRule &rule, const uint32_t w[10])
 {
     const uint8_t *weights = hq2xWeights[rule.kind];
     uint32_t total = weights[0] + weights[1] + weights[2];
@@ -77,21 +77,21 @@ static uint32_t Hq2xBlend(const Hq2xRule &rule, const uint32_t w[10])
     return result;
 }
 
-static uint32_t Hq2xCellPixel(const Hq2xCell &cell, const uint32_t w[10])
+static uint32_t GL_Hq2xCellPixel(const Hq2xCell &cell, const uint32_t w[10])
 {
     if (cell.testA && GL_Hq2xDiffer(w[cell.testA], w[cell.testB]))
-        return Hq2xBlend(cell.ifDiffer, w);
-    return Hq2xBlend(cell.otherwise, w);
+        return GL_Hq2xBlend(cell.ifDiffer, w);
+    return GL_Hq2xBlend(cell.otherwise, w);
 }
 
 // w[1..9]: the 3 x 3 block around (x, y), the image's edge repeated outside.
-static void Hq2xNeighbours(const uint8_t *source, int32_t width, int32_t height, int32_t x,
+static void GL_Hq2xNeighbours(const uint8_t *source, int32_t width, int32_t height, int32_t x,
                            int32_t y, uint32_t w[10])
 {
     int32_t rows[3] = {y > 0 ? y - 1 : y, y, y + 1 < height ? y + 1 : y};
     int32_t columns[3] = {x > 0 ? x - 1 : x, x, x + 1 < width ? x + 1 : x};
     for (int i = 0; i < 9; i++)
-        w[i + 1] = Hq2xRead(source + ((size_t)rows[i / 3] * width + columns[i % 3]) * 4);
+        w[i + 1] = GL_Hq2xRead(source + ((size_t)rows[i / 3] * width + columns[i % 3]) * 4);
 }
 
 void GL_SmartFilter2x(const uint8_t *source, uint8_t *target, int32_t width, int32_t height,
@@ -102,17 +102,17 @@ void GL_SmartFilter2x(const uint8_t *source, uint8_t *target, int32_t width, int
         uint8_t *top = target + (size_t)y * 2 * pitch;
         uint8_t *bottom = top + pitch;
         for (int32_t x = 0; x < width; x++) {
-            Hq2xNeighbours(source, width, height, x, y, w);
+            GL_Hq2xNeighbours(source, width, height, x, y, w);
             int pattern = 0;
             for (int bit = 0; bit < 8; bit++) {
                 if (GL_Hq2xDiffer(w[hq2xPatternNeighbours[bit]], w[5]))
                     pattern |= 1 << bit;
             }
             const Hq2xCell *cells = hq2xPatterns[pattern];
-            Hq2xWrite(top + x * 8, Hq2xCellPixel(cells[0], w));
-            Hq2xWrite(top + x * 8 + 4, Hq2xCellPixel(cells[1], w));
-            Hq2xWrite(bottom + x * 8, Hq2xCellPixel(cells[2], w));
-            Hq2xWrite(bottom + x * 8 + 4, Hq2xCellPixel(cells[3], w));
+            GL_Hq2xWrite(top + x * 8, GL_Hq2xCellPixel(cells[0], w));
+            GL_Hq2xWrite(top + x * 8 + 4, GL_Hq2xCellPixel(cells[1], w));
+            GL_Hq2xWrite(bottom + x * 8, GL_Hq2xCellPixel(cells[2], w));
+            GL_Hq2xWrite(bottom + x * 8 + 4, GL_Hq2xCellPixel(cells[3], w));
         }
     }
 }

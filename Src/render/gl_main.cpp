@@ -11,6 +11,9 @@
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "qx_bytes.h"
+#include "render/gl_font.h"
+#include "render/gl_skin.h"
+#include "render/gl_special.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
 
@@ -128,13 +131,15 @@ static int32_t GL_RampOutOfDate(void)
 
 static void GL_InitFont(void)
 {
-    // Still to come: the font renderer starts here, "Fixed" becomes the
-    // console and the variable font and the console's line length follows it.
+    FR_Init();
+    FR_PrepareFont("Fixed");
+    // Still to come: "Fixed" becomes the console and the variable font and
+    // the console's line length follows it, with the console drawer.
 }
 
 static void GL_ShutdownFont(void)
 {
-    // Still to come: the font renderer stops here.
+    FR_Shutdown();
 }
 
 // The number after an option; fallback when the option is absent or last.
@@ -228,14 +233,17 @@ void GL_Shutdown(void)
 void GL_InitRefresh(int32_t reload)
 {
     GL_InitTextureManager();
-    // Still to come: GL_LoadSystemTextures (with light maps), with the
-    // system textures.
+    GL_LoadSystemTextures(1);
 }
 
 void GL_ShutdownRefresh(void)
 {
+    // The special textures go first: the texture manager's clearing does
+    // not reach them.
+    GL_ClearRuntimeSpecialTextures();
+    GL_ClearSystemTextures();
     GL_ShutdownTextureManager();
-    // Still to come: the model-skin entries are freed here.
+    GL_ShutdownSkins();
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "map/p_maputil.h"
 #include "map/p_think.h"
 #include "render/gl_main.h"
+#include "render/r_border.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
 #include "render/r_texture.h"
@@ -90,7 +91,7 @@ void R_Init(void)
         gameLinks.renderInitDone();
     Rend_Init();
     frameCount = 0;
-    // Still to come: the view border's patch sizes, with the view border.
+    R_ReadBorderWidth();
     Def_PostInit();
     refreshInited = 1;
 }
@@ -283,12 +284,12 @@ static void R_SetViewVectors(void)
 static void R_UpdateBorder(void)
 {
     if (glUpdateFlags & UPD_BORDER) {
-        // Still to come: the whole view border drawn, with the view border.
+        R_DrawViewBorder();
         glUpdateFlags &= ~(UPD_BORDER | UPD_BORDER_TOP);
         glUpdateFlags |= UPD_SCREEN;
     } else if (glUpdateFlags & UPD_BORDER_TOP) {
-        // Still to come: the border's top drawn when the view window's x is
-        // above 0, with the view border.
+        if (viewWindowX > 0)
+            R_DrawTopBorder();
         glUpdateFlags &= ~UPD_BORDER_TOP;
         glUpdateFlags |= UPD_SCREEN;
     }

@@ -4,7 +4,7 @@
 #include "Platform/plat_clock.h"
 #include "audio/mus_cd.h"
 #include "audio/sys_mixer.h"
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 #include "core/sys_timer.h"
 #include "fixtures/wad_builder.h"

@@ -9,7 +9,7 @@
 #include "audio/s_cache.h"
 #include "audio/s_main.h"
 #include "audio/s_sfx.h"
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 #include "core/sys_timer.h"
 #include "core/w_wad.h"

@@ -38,7 +38,7 @@ int LoadGame(void)
     return 1;
 }
 
-void LoadMaps(const std::vector<std::string> &maps)
+__attribute__((noinline)) void LoadMaps(const std::vector<std::string> &maps)
 {
     for (const std::string &name : maps) {
         std::string command = "explorer-map " + name;
@@ -60,7 +60,7 @@ std::vector<int32_t> MapLumps(const std::vector<std::string> &maps)
 }
 
 // Each lump read into one buffer that holds the largest.
-void ReadLumps(const std::vector<int32_t> &lumps, std::vector<char> &buffer)
+__attribute__((noinline)) void ReadLumps(const std::vector<int32_t> &lumps, std::vector<char> &buffer)
 {
     for (int32_t lump : lumps)
         W_ReadLump(lump, buffer.data());

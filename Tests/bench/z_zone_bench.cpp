@@ -9,6 +9,7 @@
 
 #include "core/z_zone.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,7 @@ std::vector<uint32_t> CacheSizes(const Pattern &p)
     return sizes;
 }
 
-void ReplayZone(const Pattern &p, const std::vector<uint32_t> &cacheSizes,
+__attribute__((noinline)) void ReplayZone(const Pattern &p, const std::vector<uint32_t> &cacheSizes,
                 std::vector<void *> &blocks)
 {
     for (const Op &op : p.ops) {
@@ -128,7 +129,7 @@ void ReplayZone(const Pattern &p, const std::vector<uint32_t> &cacheSizes,
     }
 }
 
-void ReplayMalloc(const Pattern &p, std::vector<void *> &blocks)
+__attribute__((noinline)) void ReplayMalloc(const Pattern &p, std::vector<void *> &blocks)
 {
     for (const Op &op : p.ops) {
         switch (op.kind) {
@@ -164,11 +165,15 @@ void Compare(int mapBlocks, int runs)
     const std::vector<uint32_t> cacheSizes = CacheSizes(pattern);
     std::vector<void *> blocks(pattern.slots);
     bool zoneUp = false, mallocUp = false;
+    // Both start each run warm: the zone's volume is emptied, not made
+    // again, as in a running engine, so that its runs do not pay for fresh
+    // pages any more than malloc's, which reuse the memory malloc keeps.
     auto startZone = [&] {
         if (zoneUp)
-            Z_Shutdown();
+            Z_FreeTags(INT32_MIN, INT32_MAX);
+        else
+            Z_Init();
         std::fill(blocks.begin(), blocks.end(), nullptr);
-        Z_Init();
         zoneUp = true;
     };
     auto startMalloc = [&] {

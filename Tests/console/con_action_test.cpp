@@ -3,7 +3,7 @@
 // installs its table.
 #include "console/con_action.h"
 
-#include "con_capture.h"
+#include "fixtures/console_capture.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
 

@@ -10,6 +10,7 @@
 #include "core/qx_main.h"
 #include "core/w_wad.h"
 #include "fixtures/wad_builder.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -116,21 +117,10 @@ protected:
     char savedConfig[sizeof(configFileName)];
 };
 
-// A directory of the same name in the parent and in the child of a death
-// test (which runs the test again from its start), emptied.
-std::string FreshSharedDir(void)
-{
-    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string dir = testing::TempDir() + "qx_" + info->test_suite_name() + "_" + info->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directory(dir);
-    return dir;
-}
-
 TEST_F(ConfigFiles, TheWrittenFileMatchesTheGoldenCopy)
 {
-    std::string dir = FreshSharedDir();
-    std::string path = dir + "/Quellmar.cfg";
+    std::string dir = FreshTestDir();
+    std::string path = dir + "Quellmar.cfg";
     // In a fresh process, where every variable still has its default.
     EXPECT_EXIT(
         {
@@ -216,8 +206,8 @@ TEST_F(ConfigFiles, TextWithLineFeedsStaysOnItsLine)
 
 TEST_F(ConfigFiles, AFailedWriteKeepsTheOldFile)
 {
-    std::string dir = FreshSharedDir();
-    std::string path = dir + "/Quellmar.cfg";
+    std::string dir = FreshTestDir();
+    std::string path = dir + "Quellmar.cfg";
     Wad_WriteText(path, "old contents\n");
     EXPECT_EXIT(ExitAfter(WriteWithSizeLimit(path, 100) == 0), testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadWholeFile(path), "old contents\n");
@@ -225,7 +215,7 @@ TEST_F(ConfigFiles, AFailedWriteKeepsTheOldFile)
                             std::filesystem::directory_iterator()),
               1);  // no temporary file is left behind
 
-    EXPECT_EQ(Con_WriteState((dir + "/missing/Quellmar.cfg").c_str()), 0);
+    EXPECT_EQ(Con_WriteState((dir + "missing/Quellmar.cfg").c_str()), 0);
     EXPECT_NE(TakeConsoleText().find("Con_WriteState: Can't open "), std::string::npos);
     std::filesystem::remove_all(dir);
 }

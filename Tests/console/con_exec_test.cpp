@@ -3,7 +3,7 @@
 // the origin of commands.
 #include "console/con_exec.h"
 
-#include "con_capture.h"
+#include "fixtures/console_capture.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
 #include "core/sys_timer.h"

@@ -4,7 +4,7 @@
 #define CON_SESSION_H
 
 #include "Platform/plat_clock.h"
-#include "con_capture.h"
+#include "fixtures/console_capture.h"
 #include "console/con_bind.h"
 #include "console/con_exec.h"
 #include "console/con_main.h"

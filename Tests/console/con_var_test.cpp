@@ -2,7 +2,7 @@
 // variable step of the command line, aliases and the freeing at shutdown.
 #include "console/con_var.h"
 
-#include "con_capture.h"
+#include "fixtures/console_capture.h"
 #include "console/con_print.h"
 
 #include <gtest/gtest.h>

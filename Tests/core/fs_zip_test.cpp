@@ -13,6 +13,7 @@
 
 #include "fixtures/wad_builder.h"
 #include "fixtures/zip_builder.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,23 +39,16 @@ protected:
         base = temp.path + "/";
         std::memcpy(savedDefsFile, defsFileName, sizeof(savedDefsFile));
         defsFileName[0] = 0;
-        Quiet([] {
+        StdoutOf([] {
             R_InitDataPaths();
             Zip_Init();
         });
     }
     void TearDown() override
     {
-        Quiet(Zip_Shutdown);
+        StdoutOf(Zip_Shutdown);
         sandbox.End();
         std::memcpy(defsFileName, savedDefsFile, sizeof(savedDefsFile));
-    }
-
-    std::string Quiet(const std::function<void()> &run)
-    {
-        testing::internal::CaptureStdout();
-        run();
-        return testing::internal::GetCapturedStdout();
     }
 
     std::string Write(const std::string &name, const std::vector<uint8_t> &bytes)
@@ -74,7 +68,7 @@ protected:
     int32_t Add(const std::string &path)
     {
         int32_t result = 0;
-        output = Quiet([&] { result = W_AddFile(path.c_str(), 0); });
+        output = StdoutOf([&] { result = W_AddFile(path.c_str(), 0); });
         return result;
     }
 
@@ -82,7 +76,7 @@ protected:
     std::string Read(const std::string &path, const char *mode = "rb")
     {
         std::string text = "(null)";
-        output = Quiet([&] {
+        output = StdoutOf([&] {
             VirtualFile *file = F_Open(path.c_str(), mode);
             if (!file)
                 return;
@@ -216,7 +210,7 @@ TEST_F(ZipTest, PackagesLoadFromTheDataPath)
     EXPECT_NE(output.find("W_AddFile: Data/more.zip"), std::string::npos);
     EXPECT_EQ(Read("}more.txt"), "more");
 
-    output = Quiet([&] { EXPECT_EQ(Zip_Open(temp.File("missing.zip").c_str(), nullptr), 0); });
+    output = StdoutOf([&] { EXPECT_EQ(Zip_Open(temp.File("missing.zip").c_str(), nullptr), 0); });
     EXPECT_NE(output.find("Zip_Open: " + temp.File("missing.zip") + " not found."), std::string::npos);
 }
 
@@ -285,7 +279,7 @@ TEST_F(ZipTest, EndRecordIsSearchedUpTo2047BytesFromTheEnd)
 {
     // The end record's signature lies 22 bytes plus the comment before the end.
     for (size_t comment : {0, 100, 2025}) {
-        Quiet(Zip_Shutdown);
+        StdoutOf(Zip_Shutdown);
         std::string pak = Write("c" + std::to_string(comment) + ".zip", Pkg_Build({{"c.txt", "comment"}}, std::string(comment, 'c')));
         ASSERT_EQ(Add(pak), 1) << comment << output;
         EXPECT_EQ(Read("}c.txt"), "comment") << comment;
@@ -411,7 +405,7 @@ TEST_F(ZipTest, UnsafeOrLyingEntriesArePassedOver)
         PkgLayout layout;
         std::vector<uint8_t> bytes = Pkg_Build({{"Music/ok.txt", "ok"}, c.entry}, "", &layout);
         c.patch(bytes, layout);
-        Quiet(Zip_Shutdown);
+        StdoutOf(Zip_Shutdown);
         std::string name = "lying-" + std::to_string(&c - cases) + ".pk3";
         ASSERT_EQ(Add(Write(name, bytes)), 1) << c.message;
         EXPECT_NE(output.find("passed over: " + std::string(c.message)), std::string::npos) << output;
@@ -446,7 +440,7 @@ TEST_F(ZipTest, EntriesThatCannotBeReadFailToOpen)
         PkgLayout layout;
         std::vector<uint8_t> bytes = Pkg_Build({{"bad.txt", text, true}, {"fine.txt", "fine"}}, "", &layout);
         c.patch(bytes, layout);
-        Quiet(Zip_Shutdown);
+        StdoutOf(Zip_Shutdown);
         std::string name = "broken-" + std::to_string(&c - cases) + ".pk3";
         ASSERT_EQ(Add(Write(name, bytes)), 1) << c.what << output;
         EXPECT_EQ(Read("}bad.txt"), "(null)") << c.what;
@@ -456,14 +450,14 @@ TEST_F(ZipTest, EntriesThatCannotBeReadFailToOpen)
     }
 
     // A stored entry that reads short (the package shrank on disk) fails too.
-    Quiet(Zip_Shutdown);
+    StdoutOf(Zip_Shutdown);
     std::string pak = Write("shrinks.pk3", Pkg_Build({{"long.txt", std::string(5000, 'l')}}));
     ASSERT_EQ(Add(pak), 1);
     ASSERT_EQ(truncate(pak.c_str(), 1000), 0);
     EXPECT_EQ(Read("}long.txt"), "(null)");
     EXPECT_NE(output.find("Zip_Read: shrinks.pk3: 'long.txt' is cut short."), std::string::npos) << output;
     std::vector<char> buffer(5000);
-    Quiet([&] { EXPECT_EQ(Zip_Read(1, buffer.data()), 0); });
+    StdoutOf([&] { EXPECT_EQ(Zip_Read(1, buffer.data()), 0); });
 }
 
 TEST_F(ZipTest, ExtraFieldsCommentsAndDataDescriptors)
@@ -500,7 +494,7 @@ TEST_F(ZipTest, PackagesAndWadsInsidePackages)
         return 1;
     };
     int loaded = 0;
-    output = Quiet([&] { EXPECT_EQ(F_FindFiles("}Data/Auto/*.*", &loaded, load), 1); });
+    output = StdoutOf([&] { EXPECT_EQ(F_FindFiles("}Data/Auto/*.*", &loaded, load), 1); });
     EXPECT_EQ(loaded, 2) << output;
     EXPECT_EQ(Read("}Data/Textures/inner.png"), "from inside");
     int32_t lump = W_CheckNumForName("HELLO");

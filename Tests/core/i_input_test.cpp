@@ -3,7 +3,7 @@
 // pushed events, headless.
 #include "core/i_input.h"
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/qx_main.h"
 #include "input_fake.h"
 

@@ -1,5 +1,6 @@
 // The command line: splitting, response files, aliases and option lookups.
 #include "core/m_args.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 #include <vector>
 
 namespace {
-
-// A fresh temporary directory, removed with everything in it.
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qx_args_XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 // "{dir}" stands for the temporary directory in words and file contents.
 std::string Expand(const std::string &text, const std::string &dir)

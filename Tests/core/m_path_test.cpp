@@ -1,6 +1,7 @@
 // Path helpers: base-directory prefixes and separators, display paths,
 // stems and extensions, limits, directory creation and readable files.
 #include "core/m_path.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -212,16 +213,10 @@ protected:
     void SetUp() override
     {
         Path::SetUp();
-        dir = testing::TempDir() + "qx_path_XXXXXX";
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
         ASSERT_EQ(Util_SetBaseDir(dir.c_str()), 1);
     }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(dir);
-        Path::TearDown();
-    }
-    std::string dir;
+    TempDir temp;
+    std::string dir = temp.path;
 };
 
 TEST_F(PathFiles, MakePathCreatesEveryLevel)

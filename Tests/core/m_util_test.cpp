@@ -6,6 +6,7 @@
 #include "core/z_zone.h"
 
 #include "fixtures/wad_builder.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -194,11 +195,7 @@ protected:
         ASSERT_EQ(Pack_Write(text.data(), text.size(), pack), text.size());
         ASSERT_EQ(Pack_Close(pack), 1);
     }
-    std::string Contents(const char *name) const
-    {
-        std::ifstream in(Path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Contents(const char *name) const { return ReadWholeFile(Path(name)); }
     size_t FilesInDir() const
     {
         return (size_t)std::distance(std::filesystem::directory_iterator(temp.path),

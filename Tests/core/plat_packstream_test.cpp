@@ -3,6 +3,7 @@
 #include "Platform/plat_packstream.h"
 
 #include "fixtures/wad_builder.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,6 @@ Bytes RandomBytes(size_t size)
     for (uint8_t &b : bytes)
         b = (uint8_t)random();
     return bytes;
-}
-
-Bytes ReadRaw(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteRaw(const std::string &path, const Bytes &bytes)
@@ -148,7 +143,7 @@ TEST_F(PackStream, TruncatedStreamFailsCleanly)
 {
     Bytes data = RandomBytes(100000);
     WritePacked(Path("whole.pk"), data);
-    Bytes packed = ReadRaw(Path("whole.pk"));
+    Bytes packed = ReadWholeFileBytes(Path("whole.pk"));
     for (size_t cut : {(size_t)5, (size_t)6, packed.size() / 2, packed.size() - 1}) {
         WriteRaw(Path("cut.pk"), Bytes(packed.begin(), packed.begin() + (ptrdiff_t)cut));
         PackFile *pack = Pack_Open(Path("cut.pk").c_str(), "rp");
@@ -168,7 +163,7 @@ TEST_F(PackStream, CorruptStreamFails)
 {
     Bytes data = RandomBytes(50000);
     WritePacked(Path("whole.pk"), data);
-    Bytes packed = ReadRaw(Path("whole.pk"));
+    Bytes packed = ReadWholeFileBytes(Path("whole.pk"));
 
     Bytes flipped = packed;
     flipped[flipped.size() / 2] ^= 0x55;

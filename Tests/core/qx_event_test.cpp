@@ -4,7 +4,7 @@
 #include "core/qx_event.h"
 
 #include "Platform/plat_clock.h"
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "console/con_exec.h"
 #include "core/m_path.h"
 #include "core/qx_game.h"
@@ -60,7 +60,7 @@ void ExpectEvents(const std::vector<Ev> &expected)
 
 std::string TempPath(const char *name)
 {
-    return testing::TempDir() + "qx_event_" + name;
+    return testing::TempDir() + "ev_" + name;
 }
 
 void WriteText(const std::string &path, const std::string &text)

@@ -3,7 +3,7 @@
 // start-ups (run in a child process) with a recording game and plug-ins.
 #include "core/qx_main.h"
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "console/con_exec.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
@@ -13,6 +13,7 @@
 #include "fixtures/wad_builder.h"
 #include "fixtures/zip_builder.h"
 #include "render/r_qrl.h"
+#include "fixtures/test_files.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -51,14 +52,6 @@ void SetCommandLine(const std::vector<std::string> &words)
     CommandLine line(words);
     Arg_Startup(line.argc(), line.argv.data());
     Arg_AddDefaultAliases();
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::string Recording(const char *library)
@@ -414,10 +407,7 @@ class StartupRun : public testing::Test {
 protected:
     void SetUp() override
     {
-        const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = testing::TempDir() + "qx_" + info->test_suite_name() + "_" + info->name() + "/";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = FreshTestDir();
         fs::copy_file(Recording("qprecord_a.so"), dir + "qpa.so");
         fs::copy_file(Recording("qprecord_b.so"), dir + "qpb.so");
         Wad_Write(dir + "tiny.wad", "IWAD", Wad_RefreshLumps({{"MAP01", ""}, {"DEMOLUMP", "lump\x01\x02\x03 data"}}));
@@ -442,7 +432,7 @@ protected:
         CommandLine line(words);
         QX_Start(line.argc(), line.argv.data(), (dir + "quellmar").c_str());
     }
-    std::string Log(const char *name = "Quellmar.out") { return ReadFile(dir + name); }
+    std::string Log(const char *name = "Quellmar.out") { return ReadWholeFile(dir + name); }
     std::string dir;
 };
 
@@ -530,7 +520,7 @@ TEST_F(StartupRun, DumpLumpWritesTheLumpAndEndsThroughTheFatalError)
 {
     EXPECT_EXIT(Start({"-dumplump", "demolump"}), testing::ExitedWithCode(1),
                 "demolump dumped to demolump\\.dum\\.");
-    EXPECT_EQ(ReadFile(dir + "demolump.dum"), "lump\x01\x02\x03 data");
+    EXPECT_EQ(ReadWholeFile(dir + "demolump.dum"), "lump\x01\x02\x03 data");
     EXPECT_EQ(Log().find("rec-game: startLate"), std::string::npos);  // the start-up ended there
 }
 
@@ -560,7 +550,7 @@ TEST_F(StartupRun, ATerminationSignalEndsTheLoopThroughTheFatalError)
         std::thread([log] {
             // The signal comes once the loop runs: the game's first tic is logged.
             for (int i = 0; i < 6000; i++) {
-                if (ReadFile(log).find("rec-game: tic\n") != std::string::npos)
+                if (ReadWholeFile(log).find("rec-game: tic\n") != std::string::npos)
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }

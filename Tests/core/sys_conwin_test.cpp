@@ -2,7 +2,7 @@
 // prints, the replacement past 32768 characters, cut messages and the bar.
 #include "core/sys_conwin.h"
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 
 #include <gtest/gtest.h>

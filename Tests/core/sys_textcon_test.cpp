@@ -5,11 +5,12 @@
 #include "core/sys_textcon.h"
 
 #include "Platform/plat_terminal.h"
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/qx_event.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/sys_system.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -480,19 +481,6 @@ TEST(TerminalInput, CutSequenceCompletesWithTheNextBytesAndMaxIsKept)
 
 // --- The process's own terminal ---
 
-std::string ReadFile(const std::string &path)
-{
-    std::string text;
-    if (FILE *file = std::fopen(path.c_str(), "rb")) {
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, n);
-        std::fclose(file);
-    }
-    return text;
-}
-
 TEST(ProcessTerminal, WithoutATerminalItWritesPlainLinesAndReadsNothing)
 {
     std::string out = testing::TempDir() + "qx_textcon_plain.txt";
@@ -511,7 +499,7 @@ TEST(ProcessTerminal, WithoutATerminalItWritesPlainLinesAndReadsNothing)
             std::exit(QX_GetEvent() ? 3 : 0);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(ReadFile(out), "plain line\n");
+    EXPECT_EQ(ReadWholeFile(out), "plain line\n");
 }
 
 // What the pseudo-terminal shows, read until the text has come or nothing

@@ -7,6 +7,7 @@
 #include "core/z_zone.h"
 
 #include "fixtures/wad_builder.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,6 @@ protected:
         int32_t result = W_AddFile(path.c_str(), allowAgain);
         output = testing::internal::GetCapturedStdout();
         return result;
-    }
-
-    std::string Quiet(const std::function<void()> &run)
-    {
-        testing::internal::CaptureStdout();
-        run();
-        return testing::internal::GetCapturedStdout();
     }
 
     TempDir temp;
@@ -166,7 +160,7 @@ TEST_F(WadTest, MarkerGroupsMergeAcrossFiles)
         // Every lump still reads its own data after the moves.
         for (int32_t i = 0; i < W_NumLumps(); i++)
             EXPECT_NE(LumpText(i).find(LumpName(i)), std::string::npos) << c.what << " " << i;
-        Quiet(W_Shutdown);
+        StdoutOf(W_Shutdown);
     }
 }
 
@@ -283,7 +277,7 @@ TEST_F(WadTest, RuntimeFilesResetThenPurgeLeavesACleanHeap)
 {
     std::string start = Write("start.wad", "IWAD", Lumps({"F_START", "FLAT0", "F_END", "PLAYPAL"}, "s"));
     const char *files[] = {start.c_str(), nullptr};
-    Quiet([&] { W_InitMultipleFiles(files, nullptr); });
+    StdoutOf([&] { W_InitMultipleFiles(files, nullptr); });
     W_EndStartup();
     const std::string startup = LumpNames();
     std::vector<void *> removedStatic;
@@ -357,7 +351,7 @@ TEST_F(WadTest, ResetKeepsAStartupFileLoadedAgainAtRuntime)
 {
     std::string wad = Write("twice.wad", "IWAD", {{"ONE", "1"}});
     const char *files[] = {wad.c_str(), nullptr};
-    Quiet([&] { W_InitMultipleFiles(files, nullptr); });
+    StdoutOf([&] { W_InitMultipleFiles(files, nullptr); });
     W_EndStartup();
     ASSERT_EQ(Add(wad, 1), 1);
     EXPECT_EQ(W_NumLumps(), 2);
@@ -460,7 +454,7 @@ TEST_F(WadTest, StartupLoadsIWADsFirst)
     std::string iwad = Write("i.wad", "IWAD", {{"PLAYPAL", "i"}, {"MAP01", "m"}});
     std::string missing = temp.File("missing.wad");
     const char *files[] = {pwad.c_str(), missing.c_str(), iwad.c_str(), nullptr};
-    Quiet([&] { W_InitMultipleFiles(files, nullptr); });
+    StdoutOf([&] { W_InitMultipleFiles(files, nullptr); });
     ASSERT_EQ(W_NumFiles(), 2);
     EXPECT_EQ(W_File(0)->path, iwad);
     EXPECT_EQ(LumpText(W_GetNumForName("PLAYPAL")), "p");
@@ -475,7 +469,7 @@ TEST_F(WadTest, StartupTakesAnIWADCandidateWhenNoneIsListed)
     std::string missing = temp.File("missing.wad");
     const char *files[] = {pwad.c_str(), nullptr};
     const char *candidates[] = {missing.c_str(), iwad.c_str(), other.c_str(), nullptr};
-    Quiet([&] { W_InitMultipleFiles(files, candidates); });
+    StdoutOf([&] { W_InitMultipleFiles(files, candidates); });
     EXPECT_EQ(LumpNames(), "MAP01 PLAYPAL");
 }
 
@@ -528,7 +522,7 @@ TEST_F(WadTest, PrintLoadedMapsInRunsPerFile)
 {
     ASSERT_EQ(Add(Write("a.wad", "IWAD", Wad_EmptyLumps({"MAP01", "MAP02", "MAP03", "MAP04", "MAP05", "MAP06", "MAP99", "E1M1"}))), 1);
     ASSERT_EQ(Add(Write("b.wad", "PWAD", Wad_EmptyLumps({"MAP04", "E1M2", "E1M3", "E2M9"}))), 1);
-    std::string out = Quiet(W_PrintLoadedMaps);
+    std::string out = StdoutOf(W_PrintLoadedMaps);
     EXPECT_EQ(out, "  MAP01-MAP03: a.wad\n"
                    "  MAP04: b.wad\n"
                    "  MAP05,MAP06: a.wad\n"
@@ -561,6 +555,6 @@ TEST_F(WadTest, FreedoomWadsLoadWithTheirOwnDirectory)
             ASSERT_EQ(lump->size, entries[(size_t)i].size) << name << " " << i;
         }
         EXPECT_GT(W_CheckNumForName("PLAYPAL"), 0);
-        Quiet(W_Shutdown);
+        StdoutOf(W_Shutdown);
     }
 }

@@ -245,6 +245,48 @@ TEST_F(Zone, RecallocKeepsOldDataAndZeroesTheRest)
     Z_CheckHeap();
 }
 
+// A block that kept a remainder too small to split off holds more than was
+// asked for; reallocation copies and zeroes by the request.
+TEST_F(Zone, RecallocZeroesFromTheRequestNotTheBlock)
+{
+    std::vector<char *> b = FillVolume({16, 112 + 64, 16});
+    std::memset(b[1], 0xFF, 112 + 64);
+    Z_Free(b[1]);
+    unsigned char *p = (unsigned char *)Z_Malloc(100, TAG_STATIC, nullptr);
+    ASSERT_EQ((char *)p, b[1]);  // the whole hole, its last 64 bytes kept inside
+    std::memset(p, 0x5A, 100);
+    unsigned char *q = nullptr;
+    EXPECT_TRUE(MakesVolume([&] { q = (unsigned char *)Z_Recalloc(p, 170, TAG_STATIC); }));
+    for (int i = 0; i < 100; i++)
+        ASSERT_EQ(q[i], 0x5A) << i;
+    for (int i = 100; i < 170; i++)
+        ASSERT_EQ(q[i], 0) << i;
+    Z_CheckHeap();
+}
+
+// Purging is for want of room: while a free block fits, the request takes
+// it, and the purgable block that the walk from the rover would pass first
+// lives on.
+TEST_F(Zone, APurgableBlockIsSparedWhileAFreeBlockFits)
+{
+    const size_t block = 100 * 1024;
+    void *cache = nullptr;
+    Z_Malloc(block, TAG_CACHE, &cache);
+    char *hole = (char *)Z_Malloc(block, TAG_STATIC, nullptr);
+    Z_Malloc(kSmallVolume - ZONE_AREA_HEADER_SIZE - 2 * BlockSize(block) - ZONE_BLOCK_HEADER_SIZE,
+             TAG_STATIC, nullptr);  // the rest of the volume
+    Z_Free(hole);
+    void *taken = nullptr;
+    EXPECT_FALSE(MakesVolume([&] { taken = Z_Malloc(block / 2, TAG_STATIC, nullptr); }));
+    EXPECT_EQ(taken, hole);
+    EXPECT_NE(cache, nullptr);
+    // Nothing free fits: the walk purges what it passes, though the room
+    // it makes is still too small.
+    EXPECT_TRUE(MakesVolume([] { Z_Malloc(block + block / 5, TAG_STATIC, nullptr); }));
+    EXPECT_EQ(cache, nullptr);
+    Z_CheckHeap();
+}
+
 TEST_F(Zone, SeededRandomRunsKeepTheHeapSound)
 {
     struct Live {

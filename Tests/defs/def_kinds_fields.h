@@ -5,7 +5,7 @@
 
 #include "defs/def_read.h"
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

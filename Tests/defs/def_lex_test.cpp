@@ -3,7 +3,7 @@
 // includes from restricted texts and the error text.
 #include "defs/def_lex.h"
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 #include "core/qx_game.h"
 

@@ -5,6 +5,7 @@
 #include "def_runtime.h"
 
 #include "core/qx_main.h"
+#include "fixtures/test_files.h"
 
 #include <filesystem>
 
@@ -333,8 +334,7 @@ class StartupDefsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = testing::TempDir() + "qx_defs_startup/";
-        fs::remove_all(dir);
+        dir = FreshTestDir();
         fs::create_directories(dir + "Defs");
         Wad_WriteText(dir + "Defs/Quellmar.qef", "Sound { ID = \"engine/beep\" }");
         fs::copy_file(gameDefs, dir + "Defs/Explorer.qef");

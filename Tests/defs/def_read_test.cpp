@@ -4,7 +4,7 @@
 // label tables of the tests' own; reading files and lumps.
 #include "defs/def_read.h"
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/fs_vmap.h"
 #include "core/fs_zip.h"
 #include "core/m_args.h"

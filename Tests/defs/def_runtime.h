@@ -4,7 +4,7 @@
 #ifndef DEF_RUNTIME_H
 #define DEF_RUNTIME_H
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"

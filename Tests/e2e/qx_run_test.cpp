@@ -9,6 +9,7 @@
 #include "fixtures/golden_image.h"
 #include "fixtures/qrl_frame.h"
 #include "fixtures/wad_builder.h"
+#include "fixtures/test_files.h"
 
 #include "qx_bytes.h"
 
@@ -38,14 +39,6 @@ struct EngineResult {
     std::string out, err;
     double seconds = 0;
 };
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // This process's environment with the changes ("NAME=value") in place of
 // the entries of the same names.
@@ -104,8 +97,8 @@ EngineResult RunEngine(const std::string &dir, const std::vector<std::string> &a
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
+    run.out = ReadWholeFile(outPath);
+    run.err = ReadWholeFile(errPath);
     return run;
 }
 
@@ -132,7 +125,7 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GE(run.seconds, 2.0);  // 70 tics at 35 per second cannot take less
 
-    std::string log = ReadFile(user.File("Quellmar.out"));
+    std::string log = ReadWholeFile(user.File("Quellmar.out"));
     EXPECT_NE(log.find("Con_Init: Initializing the console.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("IWAD identification"), std::string::npos) << log;
     EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
@@ -148,7 +141,7 @@ TEST(EngineRun, ADedicatedServerRunsItsTicsAndQuitsByItself)
     // directory, not where the program started.
     EXPECT_FALSE(std::filesystem::exists(work.File("Quellmar.out")));
     EXPECT_FALSE(std::filesystem::exists(work.File("Quellmar.cfg")));
-    std::string config = ReadFile(user.File("Quellmar.cfg"));
+    std::string config = ReadWholeFile(user.File("Quellmar.cfg"));
     EXPECT_EQ(config.rfind("# Explorer / Quellmar Engine 1.9.0-beta3\n", 0), 0u) << config;
     EXPECT_NE(config.find("\ncon-alpha 75\n"), std::string::npos) << config;
     EXPECT_NE(config.find("\nbind game +k \"echo k\"\n"), std::string::npos) << config;
@@ -165,11 +158,11 @@ TEST(EngineRun, ACustomConfigFileIsReadAndRewrittenAtQuit)
         RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-userdir", user.path, "-iwad",
                               iwad, "-config", "custom.cfg", "-command", "hello", "after 5 quit!"});
     EXPECT_EQ(run.status, 0) << run.err;
-    std::string log = ReadFile(user.File("Quellmar.out"));
+    std::string log = ReadWholeFile(user.File("Quellmar.out"));
     EXPECT_NE(log.find("Custom config file: custom.cfg\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Hi\nthere\n"), std::string::npos) << log;  // one line per argument
     EXPECT_EQ(log.find("error executing command"), std::string::npos) << log;
-    std::string config = ReadFile(user.File("custom.cfg"));
+    std::string config = ReadWholeFile(user.File("custom.cfg"));
     EXPECT_NE(config.find("\ncon-alpha 33\n"), std::string::npos) << config;
     EXPECT_NE(config.find("\nalias \"hello\" \"echo Hi there\"\n"), std::string::npos) << config;
     EXPECT_FALSE(std::filesystem::exists(user.File("Quellmar.cfg")));  // left alone
@@ -184,7 +177,7 @@ TEST(EngineRun, TheStandInGameStartsAMapFromTheCommandLine)
     EngineResult run =
         RunEngine(work.path, DedicatedRun(iwad, user, {"explorer-map MAP01", "after 35 quit!"}));
     EXPECT_EQ(run.status, 0) << run.err;
-    std::string log = ReadFile(user.File("Quellmar.out"));
+    std::string log = ReadWholeFile(user.File("Quellmar.out"));
     for (const char *line : {"explorer-map: MAP01: 1008 vertexes, 1069 lines, 198 sectors, "
                              "162 things.\n",
                              "explorer-map: The player starts at (-192, -160) as map object 1.\n"})
@@ -213,7 +206,7 @@ TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
                                       "after 3 quit!"},
                                      {"QRL_STUB_MARKER=" + marker});
         EXPECT_EQ(run.status, 0) << c.mode << "\n" << run.err;
-        std::string notes = ReadFile(marker);
+        std::string notes = ReadWholeFile(marker);
         if (c.loaded)
             EXPECT_EQ(notes.rfind("loaded\nQR_GetInteger\n", 0), 0u) << c.mode << "\n" << notes;
         else
@@ -246,7 +239,7 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedTheModeChangesAndTheRunQuitsCl
     EXPECT_NE(run.err.find("file=" + plugin + " [0];  destroying link map"), std::string::npos)
         << tail;  // unloaded by the shutdown, not only at the exit
 
-    std::string log = ReadFile(user.File("Quellmar.out"));
+    std::string log = ReadWholeFile(user.File("Quellmar.out"));
     EXPECT_NE(log.find("Explorer: Ready for the definitions.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Sys_Init: Setting up machine state.\n"), std::string::npos) << log;
     // The display starts, and the mode change's total reset lets the run go on.
@@ -336,9 +329,13 @@ TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
     std::string iwad;
     if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    // The IWAD's lumps, then those of the engine's own data file.
     std::string id;
-    std::vector<WadEntryRead> entries;
+    std::vector<WadEntryRead> entries, engineData;
     ASSERT_TRUE(Wad_ReadDirectory(iwad, id, entries));
+    ASSERT_TRUE(Wad_ReadDirectory(std::string(QX_BASE_DIR) + "/Data/Quellmar.wad", id, engineData));
+    size_t iwadLumps = entries.size();
+    entries.insert(entries.end(), engineData.begin(), engineData.end());
     TempDir work;
     EngineResult run =
         RunEngine(work.path, {"-game", "explorer.so", "-dedicated", "-iwad", iwad, "-dumpwaddir"});
@@ -370,7 +367,7 @@ TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)
         EXPECT_EQ(name, entries[i].name) << line;
         EXPECT_EQ(position, entries[i].position) << line;
         EXPECT_EQ(size, entries[i].size) << line;
-        if (i == 0)
+        if (i == 0 || i == iwadLumps)
             handle = pointer;
         EXPECT_EQ(pointer, handle) << line;  // one file, one handle
     }
@@ -395,7 +392,7 @@ struct StereoWave {
 
 bool ReadStereoWave(const std::string &path, StereoWave *wave)
 {
-    std::string bytes = ReadFile(path);
+    std::string bytes = ReadWholeFile(path);
     auto u32 = [&bytes](size_t at) {
         uint32_t v = 0;
         for (int i = 0; i < 4; i++)
@@ -462,7 +459,7 @@ TEST(EngineRun, TheBuiltInDriverPlacesAndEndsSoundsInAWaveFile)
          "after 105 \"explorer-sound sawidl repeat\"", "after 140 explorer-stopsound", "after 185 quit!"},
         {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + work.File("alsoft.conf")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(ReadFile(user.File("Quellmar.out")).find("S_Init: OK."), std::string::npos);
+    EXPECT_NE(ReadWholeFile(user.File("Quellmar.out")).find("S_Init: OK."), std::string::npos);
     StereoWave wave;
     ASSERT_TRUE(ReadStereoWave(wavePath, &wave));
     // Times from the first sound on, which starts at tic 10.
@@ -489,7 +486,7 @@ TEST(EngineRun, TheBuiltInDriverPlacesAndEndsSoundsInAWaveFile)
 // output), one per frame: the larger of the two channels, 0..1.
 std::vector<float> RawStereoLevels(const std::string &path)
 {
-    std::string bytes = ReadFile(path);
+    std::string bytes = ReadWholeFile(path);
     std::vector<float> levels;
     for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
         int16_t left = (int16_t)((uint8_t)bytes[at] | (uint8_t)bytes[at + 1] << 8);

@@ -222,6 +222,36 @@ TEST_F(MapReader, TheTwoSidedFlagFollowsTheBackSide)
     }
 }
 
+// Names of eight bytes, NUL-padded or not: a full name keeps all eight,
+// and from the first NUL on the field holds zeros whatever the lump has.
+TEST_F(MapReader, NamesEndAtTheirFirstNul)
+{
+    const struct {
+        char bytes[EX_NAME_LENGTH];
+        const char *name;
+    } cases[] = {
+        {{'S', 'T', 'A', 'R', 'T', 'A', 'N', '3'}, "STARTAN3"},
+        {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 0}, "ABCDEFG"},
+        {{'A', 'B', 0, 'C', 'D', 'E', 'F', 'G'}, "AB"},
+        {{0, 'X', 'X', 'X', 'X', 'X', 'X', 'X'}, ""},
+        {{'-', 0, 0, 0, 0, 0, 0, 0}, "-"},
+        {{'\xE9', '\x81', 0, '\x80', 0, 0, 0, 'Q'}, "\xE9\x81"},
+    };
+    for (const auto &c : cases) {
+        Build(3, 2);
+        std::memcpy(&lumps[EXL_SIDEDEFS][30 + 12], c.bytes, EX_NAME_LENGTH);  // side 1's bottom
+        std::memcpy(&lumps[EXL_SECTORS][2 * 26 + 12], c.bytes, EX_NAME_LENGTH);  // sector 2's ceiling
+        ASSERT_EQ(Read(), 1) << error;
+        for (const char *field : {map.sides[1].bottomTexture, map.sectors[2].ceilingFlat}) {
+            EXPECT_STREQ(field, c.name);
+            for (size_t i = std::strlen(c.name); i <= EX_NAME_LENGTH; i++)
+                EXPECT_EQ(field[i], 0) << c.name << " at " << i;
+        }
+        EXPECT_STREQ(map.sides[1].topTexture, "-") << "the neighbouring names stay whole";
+        EXPECT_STREQ(map.sectors[2].floorFlat, "FLOOR");
+    }
+}
+
 // Line 0's vertices moved far apart: the deltas keep their signs (they are
 // kept in 32 bits, as far as they fit) and the slope follows them.
 TEST_F(MapReader, LongLinesKeepTheSignsOfTheirDeltas)

@@ -4,7 +4,7 @@
 #ifndef EX_TESTGAME_H
 #define EX_TESTGAME_H
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "console/con_var.h"
 #include "core/fs_dir.h"
 #include "core/m_args.h"

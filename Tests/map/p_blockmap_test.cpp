@@ -3,7 +3,7 @@
 // line once per walk, polyobject lines first) and the subsector box search.
 #include "map/p_blockmap.h"
 
-#include "console/con_capture.h"
+#include "fixtures/console_capture.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"

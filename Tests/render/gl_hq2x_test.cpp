@@ -4,6 +4,7 @@
 #include "render/gl_hq2x.h"
 
 #include "fixtures/wad_builder.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -147,11 +148,7 @@ TEST(Hq2xTable, TheCheckedInTableIsTheGeneratorsOutput)
     std::string command = "python3 " QX_SOURCE_DIR "/Scripts/gen-hq2x-table.py " QX_SOURCE_DIR
                           "/Src/render/gl_hq2x_table.tsv " + out;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    auto read = [](const std::string &path) {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    };
-    EXPECT_EQ(read(out), read(QX_SOURCE_DIR "/Src/render/gl_hq2x_table.cpp"));
+    EXPECT_EQ(ReadWholeFile(out), ReadWholeFile(QX_SOURCE_DIR "/Src/render/gl_hq2x_table.cpp"));
 }
 
 }  // namespace

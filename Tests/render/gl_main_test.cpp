@@ -5,7 +5,9 @@
 #include "render/gl_session.h"
 
 #include "core/qx_game.h"
+#include "render/gl_special.h"
 #include "fixtures/qrl_frame.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +15,6 @@
 #include <iterator>
 
 namespace {
-
-std::string ReadBytes(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 uint32_t U16At(const std::string &bytes, size_t at)
 {
@@ -279,7 +275,7 @@ protected:
         savedLinks = gameLinks;
         gameLinks.stateChanged = GameStates::Record;
         GameStates::seen.clear();
-        LoadPalette();
+        LoadPalette({{"DLIGHT", std::string(4096, '\x80')}});  // the refresh makes the light
         Start();
         GL_InitRefresh(1);
         fakeQrl.log.clear();
@@ -377,7 +373,7 @@ TEST_F(GraphicsMain, TheScreenshotIsATgaOfTheScreensSize)
     for (const auto &c : cases) {
         std::string path = temp.File("shot" + std::to_string(c.bits) + ".tga");
         EXPECT_EQ(Util_SaveScreenTGA(path.c_str(), c.bits), c.written) << c.bits;
-        std::string file = ReadBytes(path);
+        std::string file = ReadWholeFile(path);
         if (!c.written) {
             EXPECT_TRUE(file.empty());
             continue;
@@ -429,7 +425,7 @@ TEST_F(Screenshot, AFrameUnderTheOffscreenDriverIsSavedAsATga)
     qrl.QR_Clear(QRL_COLOR_BUFFER_BIT);
     std::string path = temp.File("frame.tga");
     ASSERT_EQ(Util_SaveScreenTGA(path.c_str(), 24), 1);
-    std::string file = ReadBytes(path);
+    std::string file = ReadWholeFile(path);
     ASSERT_EQ(file.size(), 18u + QRL_FRAME_WIDTH * QRL_FRAME_HEIGHT * 3);
     EXPECT_EQ(U16At(file, 12), (uint32_t)QRL_FRAME_WIDTH);
     EXPECT_EQ(U16At(file, 14), (uint32_t)QRL_FRAME_HEIGHT);
@@ -442,3 +438,14 @@ TEST_F(Screenshot, AFrameUnderTheOffscreenDriverIsSavedAsATga)
 }
 
 }  // namespace
+
+TEST_F(VideoModeChange, TheRefreshMakesTheDynamicLightAgain)
+{
+    uint32_t before = GL_DynamicLightTexture();
+    ASSERT_NE(before, 0u);
+    EXPECT_EQ(QX_GetInteger(EV_LIGHT_TEXTURE), (intptr_t)before);
+    ASSERT_EQ(Con_Execute("setres 800 600", 0), 1);
+    EXPECT_NE(FakeQRL_LogFrom(0).find("QR_TexImage 0x1011 64 64 0"), std::string::npos);
+    EXPECT_TRUE(fakeQrl.textures.count(GL_DynamicLightTexture()));
+    EXPECT_EQ(QX_GetInteger(EV_LIGHT_TEXTURE), (intptr_t)GL_DynamicLightTexture());
+}

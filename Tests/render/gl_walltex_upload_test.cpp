@@ -5,6 +5,7 @@
 // flat of the Freedoom WADs through the real plug-in under the offscreen
 // driver.
 #include "gl_session.h"
+#include "plugin_texture_session.h"
 #include "texture_session.h"
 
 #include "fixtures/freedoom.h"
@@ -329,34 +330,8 @@ TEST_F(WallUpload, ReplacementsAreTakenForIwadDataOrWhenAllowed)
 }
 
 // Every texture and flat of a Freedoom WAD through the real plug-in.
-class FreedoomUpload : public TextureSession, public testing::WithParamInterface<const char *> {
-protected:
-    void SetUp() override
-    {
-        TextureSession::SetUp();
-        std::string why;
-        SDL_Window *window = QrlFrame_OpenWindow(why);
-        if (!window)
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
-        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
-        ASSERT_EQ(qrl.QR_Init(QRL_FRAME_WIDTH, QRL_FRAME_HEIGHT, 0, 0), 1);
-        started = true;
-        noVideo = 0;
-        glMaxTexSize = qrl.QR_GetInteger(QRL_MAX_TEXTURE_SIZE);
-    }
-    void TearDown() override
-    {
-        GL_ShutdownTextureManager();
-        if (started) {
-            qrl.QR_Shutdown();
-            QX_ShutdownQRL();
-        }
-        glMaxTexSize = 2048;
-        TextureSession::TearDown();
-    }
-    bool started = false;
-};
+class FreedoomUpload : public PluginTextureSession,
+                       public testing::WithParamInterface<const char *> {};
 
 TEST_P(FreedoomUpload, EveryWallTextureAndFlatUploadsWithoutAMessage)
 {

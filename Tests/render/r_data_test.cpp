@@ -7,6 +7,7 @@
 #include "render/r_data.h"
 
 #include "fixtures/wad_builder.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,7 @@ protected:
         args.insert(args.begin(), "quellmar");
         Arg_FreeAll();
         Arg_Startup((int32_t)args.size(), args.data());
-        Quiet(R_InitDataPaths);
-    }
-
-    std::string Quiet(const std::function<void()> &run)
-    {
-        testing::internal::CaptureStdout();
-        run();
-        return testing::internal::GetCapturedStdout();
+        StdoutOf(R_InitDataPaths);
     }
 
     // A file under the base directory, its folders made.
@@ -154,7 +148,7 @@ TEST_F(DataPathTest, ModeFoldersNeedAGameMode)
     Make("Data/Textures/plain.png");
     for (const char *mode : {(const char *)nullptr, ""}) {
         gameMode = mode;
-        std::string output = Quiet([&] { EXPECT_EQ(Find(RC_TEXTURE, "x"), "(none)"); });
+        std::string output = StdoutOf([&] { EXPECT_EQ(Find(RC_TEXTURE, "x"), "(none)"); });
         EXPECT_EQ(Find(RC_TEXTURE, "plain"), "Data/Textures/plain.png");
         EXPECT_EQ(output, "");
     }
@@ -162,7 +156,7 @@ TEST_F(DataPathTest, ModeFoldersNeedAGameMode)
     EXPECT_EQ(Find(RC_TEXTURE, "x"), "Data/Textures/Mode/x.png");
 
     verbose = 2;
-    std::string output = Quiet([&] { EXPECT_EQ(Find(RC_TEXTURE, "missing"), "(none)"); });
+    std::string output = StdoutOf([&] { EXPECT_EQ(Find(RC_TEXTURE, "missing"), "(none)"); });
     verbose = 0;
     EXPECT_EQ(output, "Failed to locate resource: missing\n");
 }
@@ -211,7 +205,7 @@ TEST_F(DataPathTest, TheGameDataPathKeepsTheEngineGraphics)
     Make("Data/Textures/old.png");
     Make("Game/Textures/new.png");
     Make("Game/Graphics/other.png");
-    Quiet([] { R_SetGameDataPath("}Game"); });
+    StdoutOf([] { R_SetGameDataPath("}Game"); });
     EXPECT_EQ(R_GetDataPath(), base + "Game/");
     EXPECT_EQ(Find(RC_TEXTURE, "new"), "Game/Textures/new.png");
     EXPECT_EQ(Find(RC_TEXTURE, "old"), "(none)");
@@ -220,7 +214,7 @@ TEST_F(DataPathTest, TheGameDataPathKeepsTheEngineGraphics)
 
     Make("Gfx/own.png");
     Start({"-gfxdir", "}Gfx"});
-    Quiet([] { R_SetGameDataPath("}Game\\"); });
+    StdoutOf([] { R_SetGameDataPath("}Game\\"); });
     EXPECT_EQ(Find(RC_GRAPHICS, "own"), "Gfx/own.png");
     EXPECT_EQ(Find(RC_GRAPHICS, "logo"), "(none)");
 }

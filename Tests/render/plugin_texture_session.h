@@ -1,0 +1,45 @@
+// A texture test on the real renderer plug-in: the texture session with the
+// plug-in started on the shared offscreen window, and the texture manager
+// and the plug-in stopped again afterwards. Skips on a machine that can make
+// no OpenGL context.
+#ifndef PLUGIN_TEXTURE_SESSION_H
+#define PLUGIN_TEXTURE_SESSION_H
+
+#include "texture_session.h"
+
+#include "core/qx_state.h"
+#include "fixtures/qrl_frame.h"
+#include "render/gl_tex.h"
+
+#include <SDL.h>
+
+class PluginTextureSession : public TextureSession {
+protected:
+    void SetUp() override
+    {
+        TextureSession::SetUp();
+        std::string why;
+        SDL_Window *window = QrlFrame_OpenWindow(why);
+        if (!window)
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
+        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
+        ASSERT_EQ(qrl.QR_Init(QRL_FRAME_WIDTH, QRL_FRAME_HEIGHT, 0, 0), 1);
+        started = true;
+        noVideo = 0;
+        glMaxTexSize = qrl.QR_GetInteger(QRL_MAX_TEXTURE_SIZE);
+    }
+    void TearDown() override
+    {
+        GL_ShutdownTextureManager();
+        if (started) {
+            qrl.QR_Shutdown();
+            QX_ShutdownQRL();
+        }
+        glMaxTexSize = 2048;
+        TextureSession::TearDown();
+    }
+    bool started = false;
+};
+
+#endif
