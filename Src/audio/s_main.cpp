@@ -79,6 +79,15 @@ int32_t S_IsRepeating(int32_t id)
 // The music volume last sent; -1 so that the first frame sends it.
 static int32_t lastMusicVolume = -1;
 
+// Sends music-volume when it changed since it was sent last.
+static void S_SendMusicVolume(void)
+{
+    if (musicVolume != lastMusicVolume) {
+        lastMusicVolume = musicVolume;
+        Mus_SetVolume(musicVolume / 255.0f);
+    }
+}
+
 int32_t S_StartMusicNum(int32_t id, int32_t looped)
 {
     if (id < 0 || id >= qxDefs.counts[DK_MUSIC].count)
@@ -87,6 +96,7 @@ int32_t S_StartMusicNum(int32_t id, int32_t looped)
         return 1;
     if (verbose > 0)
         Con_Message("S_StartMusic: %s.\n", qxDefs.music[id].id);
+    S_SendMusicVolume();  // a song starts at the volume set now, not the next frame's
     return Mus_Start(&qxDefs.music[id], looped);
 }
 
@@ -130,10 +140,7 @@ void S_Reset(void)
 
 void S_StartFrame(void)
 {
-    if (musicVolume != lastMusicVolume) {
-        lastMusicVolume = musicVolume;
-        Mus_SetVolume(musicVolume / 255.0f);
-    }
+    S_SendMusicVolume();
     Sfx_Update();
     Mus_Update();
     S_LogicalSoundPurge();

@@ -16,6 +16,7 @@
 #include "render/gl_special.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
+#include "render/rend_world.h"  // R_ClearRuntimeData
 
 #include <algorithm>
 #include <cmath>
@@ -221,8 +222,8 @@ void GL_Shutdown(void)
     if (!glInited)
         return;
     GL_ShutdownFont();
-    // Still to come: the sky's vertex data is freed and R_ClearRuntimeData
-    // runs here, with the sky and the world rendering.
+    // Still to come: the sky's vertex data is freed, with the sky.
+    R_ClearRuntimeData();
     GL_ShutdownRefresh();
     qrl.QR_Shutdown();
     if (!Arg_Present("-leaveramp"))
@@ -285,8 +286,8 @@ void GL_Init2DState(void)
     qrl.QR_Fogv(QRL_FOG_COLOR, glFogColor);
 }
 
-// The camera's field of view: rend-camera-fov when it is registered, else
-// the default. Still to come: the world view, which registers it.
+// The camera's field of view: rend-camera-fov (the world walk registers it)
+// when it is registered, else the default.
 static float GL_CameraFov(void)
 {
     return Con_GetVariable("rend-camera-fov") ? Con_GetFloat("rend-camera-fov") : GL_DEFAULT_FOV;

@@ -252,7 +252,7 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedTheModeChangesAndTheRunQuitsCl
 // A 24-bit uncompressed TGA as RGB, top row first; false when it is not one.
 bool ReadScreenshot(const std::string &path, GoldenImage &image)
 {
-    std::string bytes = ReadFile(path);
+    std::string bytes = ReadWholeFile(path);
     ByteReader reader = Bytes_Reader(bytes.data(), bytes.size());
     uint8_t idLength = Bytes_U8(&reader);
     Bytes_Take(&reader, 1);
@@ -318,7 +318,7 @@ TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
         SCOPED_TRACE(view.name);
         GoldenImage image;
         ASSERT_TRUE(ReadScreenshot(work.File(std::string(view.name) + ".tga"), image))
-            << ReadFile(user.File("Quellmar.out"));
+            << ReadWholeFile(user.File("Quellmar.out"));
         EXPECT_EQ(image.width, 320);
         Golden_Expect(QX_SOURCE_DIR "/Tests/render/golden", view.name, image);
     }
