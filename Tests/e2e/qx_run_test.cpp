@@ -174,15 +174,26 @@ TEST(EngineRun, TheStandInGameStartsAMapFromTheCommandLine)
     if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
-    EngineResult run =
-        RunEngine(work.path, DedicatedRun(iwad, user, {"explorer-map MAP01", "after 35 quit!"}));
+    // Without a library every QR_ call would crash: the run draws nothing,
+    // and the screenshot finds no frame.
+    EngineResult run = RunEngine(
+        work.path, DedicatedRun(iwad, user,
+                                {"explorer-map MAP01", "after 10 \"explorer-view 0 0 41 45 0\"",
+                                 "after 20 \"explorer-screenshot " + work.File("no.tga") + "\"",
+                                 "after 35 quit!"}));
     EXPECT_EQ(run.status, 0) << run.err;
     std::string log = ReadWholeFile(user.File("Quellmar.out"));
+    EXPECT_NE(log.find("R_Init: Init the refresh daemon.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("GL_Init"), std::string::npos) << log;
+    EXPECT_NE(log.find("explorer-screenshot: The frame could not be saved"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work.File("no.tga")));
     for (const char *line : {"explorer-map: MAP01: 1008 vertexes, 1069 lines, 198 sectors, "
                              "162 things.\n",
                              "explorer-map: The player starts at (-192, -160) as map object 1.\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin: " << log;
-    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    size_t error = log.find("Error:");  // the screenshot's failure alone
+    EXPECT_EQ(error, log.find("Error: 'explorer-screenshot' failed.\n")) << log;
+    EXPECT_EQ(log.find("Error:", error + 1), std::string::npos) << log;
 }
 
 TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)

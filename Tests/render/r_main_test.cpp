@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -85,6 +86,43 @@ TEST_F(RefreshTest, TheViewMovesBetweenTicsAsTheTicFractionSays)
         EXPECT_EQ(viewY, MW_Fixed(c.y)) << c.fraction;
         EXPECT_EQ(viewZ, 41 * kUnit) << c.fraction;
     }
+}
+
+Mobj *ticMover;  // what the game's tic below moves
+
+TEST_F(RefreshTest, UnderTheLoopsClockAFrameBetweenTicsSitsWhereTheFractionSays)
+{
+    GameLinks saved = gameLinks;
+    ticMover = mobj;
+    gameLinks.runTic = [] { ticMover->x += 30 * FRACUNIT; };
+    QX_InitTiming();
+    Frame(0);  // the reset asked at the start is done with
+    Tic();
+    Frame(0);
+    QX_RunTimeSteps();  // the first pass only takes the time
+    Wait(29);           // one tic: the view's pair is (64, 94)
+    QX_RunTimeSteps();
+    ASSERT_EQ(mobj->x, MW_Fixed(94));
+    // Then further on within the tic (the frame cap sleeps on the same clock).
+    float last = -1;
+    for (uint32_t wait : {0, 4, 4}) {
+        Wait(wait);
+        QX_RunTimeSteps();
+        Frame(ticFraction);
+        double t = ticFraction;
+        EXPECT_GT(t, last);
+        EXPECT_LT(t, 1);
+        last = ticFraction;
+        EXPECT_EQ(viewX, (FixedPoint)std::trunc(MW_Fixed(64) * (1 - t) + MW_Fixed(94) * t)) << t;
+        EXPECT_EQ(viewY, MW_Fixed(64));
+    }
+    Wait(20);  // the next tic: the pair moves on to (94, 124)
+    QX_RunTimeSteps();
+    Frame(ticFraction);
+    EXPECT_LT(viewX, MW_Fixed(124));
+    EXPECT_GE(viewX, MW_Fixed(94));
+    gameLinks = saved;
+    QX_InitTiming();
 }
 
 TEST_F(RefreshTest, AMoveOfOverThirtyTwoUnitsInATicIsAJump)

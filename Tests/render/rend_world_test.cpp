@@ -226,6 +226,32 @@ TEST_F(WorldWalkTest, AStepBetweenSectorsShowsItsLowerSectionWithTheFloorFlat)
     EXPECT_FLOAT_EQ(std::fabs(st[steps[0][3]].st[1] - st[steps[0][0]].st[1]), 24 / 64.0f);
 }
 
+TEST_F(WorldWalkTest, FrozenListsAreDrawnAgainWhateverTheView)
+{
+    BuildRoom(2, 128);
+    map.sectors[1].engine.floorHeight = 24 * FRACUNIT;
+    SetUpLevel();
+    auto draws = [] {
+        std::vector<std::string> found;
+        for (const std::string &line : fakeQrl.log)
+            if (line.rfind("QR_DrawElements", 0) == 0)
+                found.push_back(line);
+        return found;
+    };
+    Draw(32, 64, 41, 0);
+    std::vector<std::string> first = draws();
+    std::vector<float> heights;
+    for (int32_t i = 0; i < rlNumVertices; i++)
+        heights.push_back(rlPositions[i].xyz[1]);
+    Con_SetInteger("rend-dev-freeze", 1);
+    Draw(200, 100, 60, 0x80000000);
+    EXPECT_EQ(draws(), first);
+    EXPECT_EQ(rlNumVertices, (int32_t)heights.size());
+    Con_SetInteger("rend-dev-freeze", 0);
+    Draw(200, 100, 60, 0x80000000);
+    EXPECT_NE(draws(), first);
+}
+
 //===========================================================================
 // Light, middle textures, fog
 //===========================================================================
