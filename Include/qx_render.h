@@ -36,10 +36,10 @@
     X(113, GL_SetColor) \
     X(114, GL_SetColorRGBA) \
     X(115, GL_SetNoTexture) \
-    P(116, GL_SetSprite) \
+    X(116, GL_SetSprite) \
     X(117, GL_SetFlat) \
     X(118, GL_SetTexture) \
-    P(119, GL_SetRawImage) \
+    X(119, GL_SetRawImage) \
     P(120, GL_DrawPatch) \
     P(121, GL_DrawPatchPlain) \
     P(122, GL_DrawPatchLitAlpha) \
@@ -53,7 +53,7 @@
     X(130, GL_DrawCutRectTiled) \
     P(131, GL_DrawPSprite) \
     X(132, GL_SetFilter) \
-    P(196, GL_SetPatch) \
+    X(196, GL_SetPatch) \
     X(197, PCX_GetSize) \
     X(198, PCX_AllocLoad) \
     X(199, PCX_MemoryLoad) \
@@ -144,6 +144,16 @@ QX_API uint8_t *GL_GrabScreen(void);
 QX_API void GL_TextureFilter(int32_t kind, int32_t value);
 // Binds no texture.
 QX_API void GL_SetNoTexture(void);
+// Prepares the normal (hud 0) or HUD (hud 1) texture of the sprite lump record and binds it; an
+// index without a record binds no texture.
+QX_API void GL_SetSprite(int32_t index, int32_t hud);
+// Binds the raw screen of the lump, prepared on first use: part 0 makes only its left 256
+// columns, 1 and 2 also its right 64, and 2 binds those. The bound texture; 0 for a part other
+// than 0-2, a lump outside the directory or one that makes no texture.
+QX_API uint32_t GL_SetRawImage(int32_t lump, int32_t part);
+// Binds the patch of the lump (its left part when it was split), prepared on first use; the
+// texture, 0 for a lump outside the directory or one that is no patch.
+QX_API uint32_t GL_SetPatch(int32_t lump);
 // Prepares the flat of the lump (without its animation) and binds it; a lump with no flat binds
 // no texture.
 QX_API void GL_SetFlat(int32_t lump);

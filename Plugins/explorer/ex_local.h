@@ -36,10 +36,10 @@ struct ExplorerEngine {
     decltype(&S_StopSound) stopSound;
     decltype(&S_LevelChange) levelChange;
     decltype(&S_StartMusic) startMusic;
-    decltype(&R_CheckTextureNumForName) checkTextureNumForName;
-    decltype(&R_LevelSetup) levelSetup;
     decltype(&S_StartMusicNum) startMusicNum;
     decltype(&Def_Get) defGet;
+    decltype(&R_CheckTextureNumForName) checkTextureNumForName;
+    decltype(&R_LevelSetup) levelSetup;
     decltype(&P_UnsetThingPosition) unsetThingPosition;
     decltype(&QX_SetVariable) setVariable;
     decltype(&R_DrawPlayerView) drawPlayerView;

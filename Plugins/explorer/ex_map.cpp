@@ -245,8 +245,8 @@ int32_t Ex_LoadMap(const char *name)
     Ex_PublishMap(currentMap);
     engine.loadBlockMap(numbers[EXL_BLOCKMAP]);
     engine.loadReject(numbers[EXL_REJECT]);
-    engine.levelSetup(name, RSF_MAP_LINKS);
     Ex_ShowMapDefinitions(name, currentMap);
+    engine.levelSetup(name, RSF_MAP_LINKS);
     Ex_StartPlayer(name);
     engine.levelSetup(name, RSF_POLYGONS | RSF_SKYFIX | RSF_REVERB);
     engine.levelSetup(name, RSF_FINISH);

@@ -335,13 +335,14 @@ static int32_t Ex_ReadRecords(ExReader &r, size_t minCount, size_t maxCount)
         return Ex_Fail(r, "%zu records, more than %zu", count, maxCount);
     std::vector<Record> &records = r.map->*array;
     records.assign(count, Record{});
+    Record *out = records.data();
     ByteReader c = Bytes_Reader(span.data, span.length);
     for (size_t i = 0; i < count; i++) {
         r.record = i;
         const uint8_t *at = Bytes_Take(&c, recordSize);
         if (!at)
             return Ex_Fail(r, "record %zu is cut short", i);
-        if (!read(r, at, records[i]))
+        if (!read(r, at, out[i]))
             return 0;
     }
     return 1;

@@ -7,6 +7,7 @@
 #include "audio/s_sfx.h"
 #include "core/fs_dir.h"
 #include "core/fs_vfile.h"
+#include "core/m_chain.h"
 #include "core/m_path.h"
 #include "core/qx_state.h"
 #include "core/w_wad.h"
@@ -22,9 +23,7 @@
 
 #define RAW_HEADER_BYTES 8
 
-struct CacheChain {
-    SampleCacheNode *first, *last;
-};
+typedef Chain<SampleCacheNode> CacheChain;
 
 static CacheChain chains[SFX_CACHE_CHAINS];
 static int32_t lastPurge;
@@ -235,13 +234,7 @@ SampleCacheNode *Sfx_CacheInsert(const SoundSample *source)
     sample.data = std::malloc((size_t)sample.size);
     Sfx_ConvertSample(source, factor, outBytes, sample.data);
 
-    CacheChain &chain = Sfx_Chain(source->id);
-    node->prev = chain.last;
-    if (chain.last)
-        chain.last->next = node;
-    else
-        chain.first = node;
-    chain.last = node;
+    Chain_Append(Sfx_Chain(source->id), node);
     return node;
 }
 
@@ -257,15 +250,7 @@ void Sfx_Uncache(SampleCacheNode *node)
 {
     Sfx_AllowRefresh(0);
     Sfx_UnloadSoundID(node->sample.id);
-    CacheChain &chain = Sfx_Chain(node->sample.id);
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        chain.first = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        chain.last = node->prev;
+    Chain_Unlink(Sfx_Chain(node->sample.id), node);
     Sfx_AllowRefresh(1);
     std::free(node->sample.data);
     std::free(node);

@@ -49,6 +49,7 @@ int32_t S_TextureEnvClass(const char *name)
 struct SubsectorReverb {
     float volume, decay, damping;  // 0..255
     int64_t space;
+    Vec2 midPoint;  // copied: the sector loop reads it for every subsector
 };
 
 static int64_t S_Space(const Sector *sector, float width, float depth)
@@ -66,6 +67,7 @@ static float S_Byte(double value)
 static SubsectorReverb S_SubsectorReverb(const Subsector *sub, const ReverbSources *sources)
 {
     SubsectorReverb result = {};
+    result.midPoint = sub->midPoint;
     result.space = S_Space(sub->sector, sub->bbox.maxX - sub->bbox.minX, sub->bbox.maxY - sub->bbox.minY);
     double lengths[NUM_SOUND_ENV_CLASSES] = {}, total = 0;
     for (int32_t i = 0; i < sub->segCount && sub->firstSeg + i < P_MapCount(MAP_SEGS); i++) {
@@ -103,10 +105,9 @@ static void S_SectorReverb(Sector *sector, const FloatBox &box, const std::vecto
 {
     double sectorSpace = (double)(uint64_t)S_Space(sector, box.maxX - box.minX, box.maxY - box.minY);
     double space = 0, volume = 0, decay = 0, damping = 0;
-    for (int32_t i = 0; i < (int32_t)subs.size(); i++) {
-        if (!S_StrictlyInside(P_Subsector(i)->midPoint, box))
+    for (const SubsectorReverb &r : subs) {
+        if (!S_StrictlyInside(r.midPoint, box))
             continue;
-        const SubsectorReverb &r = subs[(size_t)i];
         space += (double)r.space;
         volume += r.volume / 255 * (double)r.space;
         decay += r.decay / 255 * (double)r.space;

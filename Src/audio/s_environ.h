@@ -22,7 +22,7 @@ typedef struct ReverbSources {
 } ReverbSources;
 
 // Sets every sector's reverb values; the subsectors' boxes and midpoints
-// must be known. Still to come: its caller, the level render setup.
+// must be known. The level render setup calls it.
 void S_CalcSectorReverbs(const ReverbSources *sources);
 
 #endif

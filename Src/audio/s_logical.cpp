@@ -3,6 +3,7 @@
 #include "audio/s_logical.h"
 
 #include "audio/s_cache.h"
+#include "core/m_chain.h"
 #include "core/sys_timer.h"
 #include "core/z_zone.h"
 
@@ -10,9 +11,7 @@
 
 #include <cstring>
 
-struct LogicalChain {
-    LogicalSound *first, *last;
-};
+typedef Chain<LogicalSound> LogicalChain;
 
 static LogicalChain logicalChains[LOGICAL_CHAINS];
 static uint32_t lastPurge;
@@ -32,25 +31,12 @@ void S_LogicalSoundAdd(int32_t id, Mobj *origin, int32_t isRepeating)
     sound->origin = origin;
     sound->isRepeating = isRepeating;
     sound->endTime = Sys_RealMilliseconds() + (uint32_t)length;
-    LogicalChain &chain = S_LogicalChain(sound->id);
-    sound->prev = chain.last;
-    if (chain.last)
-        chain.last->next = sound;
-    else
-        chain.first = sound;
-    chain.last = sound;
+    Chain_Append(S_LogicalChain(sound->id), sound);
 }
 
 static void S_LogicalUnlink(LogicalChain &chain, LogicalSound *sound)
 {
-    if (sound->prev)
-        sound->prev->next = sound->next;
-    else
-        chain.first = sound->next;
-    if (sound->next)
-        sound->next->prev = sound->prev;
-    else
-        chain.last = sound->prev;
+    Chain_Unlink(chain, sound);
     Z_Free(sound);
 }
 

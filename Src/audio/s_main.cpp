@@ -79,8 +79,8 @@ int32_t S_IsRepeating(int32_t id)
 // The music volume last sent; -1 so that the first frame sends it.
 static int32_t lastMusicVolume = -1;
 
-// Sends music-volume when it changed since it was sent last.
-static void S_SendMusicVolume(void)
+// The music volume when it changed since the last time.
+static void S_ApplyMusicVolume(void)
 {
     if (musicVolume != lastMusicVolume) {
         lastMusicVolume = musicVolume;
@@ -96,7 +96,7 @@ int32_t S_StartMusicNum(int32_t id, int32_t looped)
         return 1;
     if (verbose > 0)
         Con_Message("S_StartMusic: %s.\n", qxDefs.music[id].id);
-    S_SendMusicVolume();  // a song starts at the volume set now, not the next frame's
+    S_ApplyMusicVolume();  // a volume set in this frame holds from the song's start
     return Mus_Start(&qxDefs.music[id], looped);
 }
 
@@ -140,7 +140,7 @@ void S_Reset(void)
 
 void S_StartFrame(void)
 {
-    S_SendMusicVolume();
+    S_ApplyMusicVolume();
     Sfx_Update();
     Mus_Update();
     S_LogicalSoundPurge();

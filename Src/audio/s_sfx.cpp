@@ -593,12 +593,7 @@ void Sfx_Shutdown(void)
     refreshThread = nullptr;
     Sfx_ShutdownCache();
     sfxAvail = 0;
-    for (int32_t i = 0; i < numChannels; i++) {
-        if (!channels[i].buffer)
-            continue;
-        sfxDriver->QS_Stop(channels[i].buffer);
-        sfxDriver->QS_DestroyBuffer(channels[i].buffer);
-    }
+    Sfx_DestroyBuffers();  // the refresh has stopped: nothing to hold back
     Z_Free(channels);
     channels = nullptr;
     numChannels = 0;

@@ -23,6 +23,17 @@
 
 enum ReadMode { READ_HEAP = 1, READ_ZONE = 2 };
 
+std::string Util_FormatV(const char *format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? length : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
 void *Util_Malloc(size_t bytes)
 {
     return std::malloc(bytes);

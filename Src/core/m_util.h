@@ -5,7 +5,10 @@
 
 #include "qx_exports.h"
 
+#include <stdarg.h>
 #include <stdio.h>
+
+#include <string>
 
 struct VirtualFile;
 
@@ -17,6 +20,9 @@ typedef struct PeriodTimer {
     double period;
     double accumulated;
 } PeriodTimer;
+
+// The printf-style text of the format and its arguments, of any length.
+std::string Util_FormatV(const char *format, va_list args);
 
 // The system heap.
 void *Util_Malloc(size_t bytes);

@@ -7,6 +7,7 @@
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
+#include "defs/def_lookup.h"
 #include "defs/def_main.h"
 #include "defs/def_tables.h"
 #include "map/p_blockmap.h"
@@ -16,8 +17,11 @@
 #include "map/p_sight.h"
 #include "map/p_think.h"
 #include "render/gl_main.h"
+#include "render/gl_rawpatch.h"
 #include "render/gl_special.h"
+#include "render/gl_sprite.h"
 #include "render/r_main.h"
+#include "render/r_setup.h"
 #include "render/r_texture.h"
 #include "render/rend_world.h"
 
@@ -289,7 +293,7 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_READ_WRITE(&clientMoveScale),    // EV_CLIENT_MOVE_SCALE
     EV_READ_WRITE(&worldPaused), // EV_PAUSED
     EV_ABSENT,                   // EV_WEAPON_HEIGHT_SCALE: masked objects
-    EV_ABSENT,                   // EV_MONOCHROME_PATCHES: patches as textures
+    EV_READ_WRITE(&monochromePatches),  // EV_MONOCHROME_PATCHES
     EV_READ_WRITE(&textureLayout), // EV_TEXTURE_LAYOUT
     EV_READ(&biasOutsideEditor),  // EV_BIAS_EDITOR
 };
@@ -328,9 +332,25 @@ static void QX_SetSkyFlatName(intptr_t value)
     std::strncpy(skyFlatName, name, SKY_FLAT_NAME_LENGTH);
 }
 
-static intptr_t QX_NoMapMusic(void)
+// A text of the current map information, 0 without one or when empty.
+static intptr_t QX_MapInfoText(const char *text)
 {
-    return -1;  // Still to come: the current map info of the level setup
+    return mapInfo && text[0] ? reinterpret_cast<intptr_t>(text) : 0;
+}
+
+static intptr_t QX_MapName(void)
+{
+    return mapInfo ? QX_MapInfoText(mapInfo->name) : 0;
+}
+
+static intptr_t QX_MapAuthor(void)
+{
+    return mapInfo ? QX_MapInfoText(mapInfo->author) : 0;
+}
+
+static intptr_t QX_MapMusic(void)
+{
+    return mapInfo ? Def_GetMusicNum(mapInfo->music) : -1;
 }
 
 static intptr_t QX_MainWindowValue(void)
@@ -375,12 +395,12 @@ static const SpecialValue specialValues[] = {
     {EV_QUERY_TEXT, nullptr, nullptr, 0},            // set 15: network driver
     {EV_SKY_FLAT_NAME, nullptr, QX_SetSkyFlatName, 0},
     {EV_TRANSLATION_TABLES, QX_TranslationTablesValue, nullptr, 1},
-    {EV_SET_SPRITE, nullptr, nullptr, 0},            // set: sprites as textures
+    {EV_SET_SPRITE, nullptr, GL_SetSpriteValue, 0},
     {EV_TRACE, nullptr, nullptr, 1},                 // get: position links
     {EV_TEXTURE_FLAG, nullptr, R_SetGlowFlag, 0},
-    {EV_MAP_NAME, nullptr, nullptr, 1},              // get: level render setup
-    {EV_MAP_AUTHOR, nullptr, nullptr, 1},            // get: level render setup
-    {EV_MAP_MUSIC, QX_NoMapMusic, nullptr, 0},
+    {EV_MAP_NAME, QX_MapName, nullptr, 1},
+    {EV_MAP_AUTHOR, QX_MapAuthor, nullptr, 1},
+    {EV_MAP_MUSIC, QX_MapMusic, nullptr, 0},
     {EV_MAIN_WINDOW, QX_MainWindowValue, nullptr, 1},
     {EV_LIGHT_TEXTURE, QX_LightTextureValue, nullptr, 0},
     {EV_GAME_LINKS, QX_GameLinksValue, nullptr, 1},

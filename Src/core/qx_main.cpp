@@ -21,6 +21,7 @@
 #include "core/fs_zip.h"
 #include "core/m_args.h"
 #include "core/m_fixed.h"
+#include "core/m_util.h"
 #include "core/qx_event.h"
 #include "core/qx_game.h"
 #include "core/qx_loop.h"
@@ -61,17 +62,6 @@ static int32_t demoOptionDone;
 // ---------------------------------------------------------------------------
 // Small helpers
 
-static std::string QX_FormatV(const char *format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? length : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
-}
-
 // Copies text into a buffer of UTIL_MAX_PATH with every '\' turned into
 // '/'; 0 (and no change) when it does not fit.
 static int32_t QX_CopyPath(char *dest, const std::string &text)
@@ -87,7 +77,7 @@ void QX_MessageBox(int32_t isError, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = QX_FormatV(format, args);
+    std::string text = Util_FormatV(format, args);
     va_end(args);
     Plat_MessageBox(nullptr, QX_VERSION_TEXT, text.c_str(),
                     isError == 1 ? PLAT_BOX_ERROR : PLAT_BOX_WARNING);

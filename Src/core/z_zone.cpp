@@ -19,10 +19,12 @@
 // freeing the purgable blocks it passes over until the room it has merged
 // is big enough; then comes a new volume. So no allocation walks blocks in
 // use while free room exists, and purging still happens only in a search
-// that needs the room.
+// that needs the room. Every allocation moves its volume's rover to the
+// block after it.
 //
-// One lock guards the allocator, since the network threads build
-// texts in zone memory.
+// A purge by tag walks each volume in address order and frees each run of
+// neighbouring blocks at once. One lock guards the allocator, since the
+// network threads build texts in zone memory.
 #include "core/z_zone.h"
 
 #include "core/sys_thread.h"

@@ -14,6 +14,7 @@
 #include "defs/def_read.h"
 #include "defs/def_tables.h"
 #include "render/r_anim.h"
+#include "render/r_setup.h"
 
 #include <strings.h>
 
@@ -267,6 +268,5 @@ void Def_Destroy(void)
     QEF_Init(&qxDefs);
     Def_FreeTables();
     defsRead = 0;
-    // Still to come: the renderer's current map info is cleared here, with
-    // the level setup.
+    mapInfo = nullptr;  // it was one of the records just freed
 }

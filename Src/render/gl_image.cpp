@@ -133,8 +133,8 @@ uint8_t *LoadImage(Image *image, const char *fileName, int32_t useModelPath)
     std::memset(image, 0, sizeof(*image));
     if (!fileName || std::strlen(fileName) >= sizeof(image->fileName))
         return nullptr;
-    if (useModelPath)
-        return nullptr;  // absent until the model files exist: no model path to look in
+    if (useModelPath)  // Still to come: R_FindModelFile resolves the name among the model files.
+        return nullptr;
     std::strcpy(image->fileName, fileName);
 
     char extension[16];

@@ -9,6 +9,7 @@
 #include "core/fs_vfile.h"
 #include "qx_texture.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 // A side longer than this (or of zero) is refused by every reader.
@@ -52,6 +53,9 @@ int32_t loadTGA32_rgba8888(VirtualFile *file, int32_t width, int32_t height, uin
 // one, width and height are its size in, the image's out. Null on failure.
 uint8_t *PCX_MemoryAllocLoad(const uint8_t *data, int32_t size, int32_t *width,
                              int32_t *height, uint8_t *buffer);
+
+// 1 when the data begins with the header of an 8-bit run-length PCX.
+int32_t PCX_IsPCX(const uint8_t *data, size_t size);
 
 // The whole file through the virtual files, decoded as above.
 uint8_t *PCX_Load(const char *fileName, int32_t *width, int32_t *height, uint8_t *buffer);

@@ -16,6 +16,7 @@
 #include "render/gl_special.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
+#include "render/r_setup.h"
 #include "render/rend_world.h"  // R_ClearRuntimeData
 
 #include <algorithm>
@@ -389,8 +390,7 @@ void GL_TotalReset(int32_t shutdown, int32_t reload)
     // or the font restored ("font name") here.
     GL_Init2DState();
     GL_InitRefresh(reload);
-    // Still to come: the map's fog is applied again (R_SetupFog), with the
-    // renderer's map setup.
+    R_SetupFog();  // the map's fog again
     if (resetFogWasOn)
         GL_UseFog(1);
 }

@@ -34,6 +34,12 @@ static int PCX_ParseHeader(const uint8_t *data, size_t size, PcxHeader &header)
            planes == 1;
 }
 
+int32_t PCX_IsPCX(const uint8_t *data, size_t size)
+{
+    PcxHeader header;
+    return data && PCX_ParseHeader(data, size, header);
+}
+
 int32_t PCX_GetSize(const char *fileName, int32_t *width, int32_t *height)
 {
     VirtualFile *file = F_Open(fileName, "rb");

@@ -11,8 +11,10 @@
 #include "core/qx_state.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
-#include "defs/def_tables.h"
 #include "render/gl_hq2x.h"
+#include "render/gl_rawpatch.h"
+#include "render/gl_special.h"
+#include "render/gl_sprite.h"
 #include "render/gl_walltex.h"
 #include "render/r_qrl.h"
 #include "render/r_texture.h"
@@ -182,15 +184,13 @@ void GL_InitTextureManager(void)
     texOptNoHighTex = Arg_Present("-nohightex");
     texOptNoHighPatches = Arg_Present("-nohighpat");
     texOptPwadTex = Arg_Present("-pwadtex");
-    // Still to come: the sprite and raw-screen textures empty the
-    // translated-sprite and raw-screen lists here.
+    GL_ForgetTranslatedSprites();
+    GL_ForgetRawScreens();
     TexReadPalette();
     int32_t dump = Arg_Present("-dump_pal18to8");
     TexStartPalettedMode();
     TexUploadPalette();
     TexLoadPal18To8(dump);
-    // Still to come: the special textures clear the flare and light
-    // texture names here.
     texInited = 1;
     GL_Hq2xTable();
 }
@@ -216,12 +216,12 @@ void GL_ClearTextures(void)
     if (!texInited)
         return;
     GL_ClearRuntimeTextures();
-    // Still to come: GL_ClearSystemTextures, the special textures' set.
+    GL_ClearSystemTextures();
 }
 
-static void TexDelete(uint32_t *texture)
+void GL_DeleteTextureName(uint32_t *texture)
 {
-    if (*texture)
+    if (*texture && qrl.QR_DeleteTextures)
         qrl.QR_DeleteTextures(1, texture);
     *texture = 0;
 }
@@ -234,15 +234,12 @@ void GL_ClearRuntimeTextures(void)
     // destroyed first.
     for (int32_t i = 0; i < numTextures; i++)
         GL_DeleteTexture(i);
-    // Still to come: the sprites' normal and HUD textures, the translated
-    // sprites and the model skins; the detail-texture instances (their count
-    // printed at verbosity 1); the reflection and flare textures.
-    for (int32_t i = 0; i < detailInfoTable.count; i++)
-        detailInfoTable.items[i].texture = 0;
-    // Still to come: the raw-screen list is emptied.
+    GL_DeleteSpriteTextures();
+    GL_ClearRuntimeSpecialTextures();  // skins, detail instances, reflections, flares
+    GL_DeleteRawImages();
     for (int32_t lump = 0; lump < numLumpTexInfo; lump++) {
         for (uint32_t &texture : lumpTexInfo[lump].texture)
-            TexDelete(&texture);
+            GL_DeleteTextureName(&texture);
     }
     boundTexture = 0;
 }
@@ -631,7 +628,7 @@ static void TexRefilterGame(int32_t minFilter, int32_t magFilter)
             TexRefilter(lumpTexInfo[(*flat)->lump].texture[0], minFilter, magFilter);
     }
     Z_Free(flats);
-    // Still to come: the sprites' normal textures and the translated sprites.
+    GL_SetSpriteFilters(minFilter, magFilter);
 }
 
 void GL_SetFilters(int32_t minFilter, int32_t magFilter, int32_t gameTextures,
@@ -663,8 +660,7 @@ static void TexSetMipmap(int32_t mode)
 static void TexSetRawFilter(int32_t smooth)
 {
     Con_SetInteger("rend-tex-filter-raw", smooth ? 1 : 0);
-    // Still to come: every raw screen of the raw-screen list gets the new
-    // magnification filter on both its parts.
+    GL_SetRawFilters(smooth);
 }
 
 void GL_TextureFilter(int32_t kind, int32_t value)
@@ -684,8 +680,7 @@ int32_t CCmdLowRes(int32_t argc, char **argv)
 int32_t CCmdResetTextures(int32_t argc, char **argv)
 {
     GL_ClearTextures();
-    // Still to come: GL_LoadSystemTextures with light maps, the special
-    // textures' set.
+    GL_LoadSystemTextures(1);
     Con_Printf("All QRL textures deleted.\n");
     return 1;
 }

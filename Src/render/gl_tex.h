@@ -93,6 +93,9 @@ void GL_PalIdxToRGB(const uint8_t *palette, int32_t index, uint8_t *rgb);
 
 void GL_BindTexture(uint32_t texture);
 
+// Deletes the texture of the name (when it has one) and clears the name.
+void GL_DeleteTextureName(uint32_t *texture);
+
 // The filters of prepared game textures: minification from rend-tex-mipmap,
 // magnification from rend-tex-filter-mag (both through the filter table).
 int32_t GL_MipmapFilter(void);

@@ -9,11 +9,13 @@
 #include "core/z_zone.h"
 #include "defs/def_lookup.h"
 #include "render/gl_image.h"
+#include "render/gl_special.h"
 #include "render/r_qrl.h"
 #include "render/r_texture.h"
 #include "qx_bytes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -22,6 +24,7 @@
 #define MASK_LIMIT_SIDE 128   // larger buffers tolerate two transparent texels
 #define MASK_TOLERANCE 2
 #define PALETTE_BYTES 768
+#define DETAIL_SIDE 128
 
 
 struct SkyColor {
@@ -30,6 +33,7 @@ struct SkyColor {
 };
 static std::vector<SkyColor> skyColors;
 static std::set<int32_t> refusedFlats;  // short flats already reported
+static std::set<int32_t> refusedPatches;  // bad patches already reported
 
 // Where a walk of a patch draws; null target only checks.
 struct PatchTarget {
@@ -128,12 +132,26 @@ int32_t GL_BufferTexture(uint8_t *buffer, int32_t width, int32_t height, const u
     return lastPatch ? GL_BufferMasked(buffer, width, height) : 0;
 }
 
+int32_t GL_ReadPatchHeader(const uint8_t *patch, size_t size, PatchHeader *header)
+{
+    ByteReader reader = Bytes_Reader(patch, size);
+    header->width = Bytes_S16(&reader);
+    header->height = Bytes_S16(&reader);
+    header->leftOffset = Bytes_S16(&reader);
+    header->topOffset = Bytes_S16(&reader);
+    return !reader.failed;
+}
+
 // The height field of a patch lump, 0 when it has none.
 static int32_t GL_PatchHeight(const uint8_t *patch, size_t size)
 {
-    ByteReader reader = Bytes_Reader(patch, size);
-    Bytes_Skip(&reader, 2);
-    return Bytes_S16(&reader);
+    PatchHeader header;
+    return GL_ReadPatchHeader(patch, size, &header) ? header.height : 0;
+}
+
+int32_t GL_OutlinesFilled(void)
+{
+    return !glTexOutlines;
 }
 
 // A patch lump of a texture in the cache, with its size; a damaged one is
@@ -258,9 +276,45 @@ int32_t GL_BuildSkyTexture(int32_t number, int32_t zeroMask, TextureImage *image
         GL_ComposePatches(texture, image->pixels.data(), image->width, image->height, zeroMask,
                           nullptr);
     }
-    if (zeroMask && !Arg_Present("-outlines"))
+    if (zeroMask && GL_OutlinesFilled())
         GL_ColorOutlines(image->pixels.data(), image->width, image->height);
     image->masked = zeroMask;
+    return 1;
+}
+
+// The reason a patch lump cannot be drawn alone, or null.
+static const char *GL_PatchRefusal(const uint8_t *data, size_t size, char *error,
+                                   size_t errorSize)
+{
+    PatchHeader header;
+    if (!GL_ReadPatchHeader(data, size, &header) || !GL_ValidPatch(data, size, error, errorSize))
+        return error[0] ? error : "no header";
+    if (header.width < 1 || header.width > TEXTURE_MAX_SIDE || header.height < 1 ||
+        header.height > TEXTURE_MAX_SIDE) {
+        std::snprintf(error, errorSize, "bad size %i x %i", header.width, header.height);
+        return error;
+    }
+    return nullptr;
+}
+
+int32_t GL_BuildPatchImage(int32_t lump, const uint8_t *table, TextureImage *image,
+                           const char *caller)
+{
+    if (lump < 0 || lump >= W_NumLumps())
+        return 0;
+    const uint8_t *data = (const uint8_t *)W_CacheLumpNum(lump, TAG_CACHE);
+    size_t size = data ? (size_t)W_LumpLength(lump) : 0;
+    char error[80] = "";
+    if (const char *refusal = GL_PatchRefusal(data, size, error, sizeof(error))) {
+        if (refusedPatches.insert(lump).second)
+            Con_Message("%s: Bad patch %.8s: %s.\n", caller, W_GetLumpInfo(lump)->name, refusal);
+        return 0;
+    }
+    PatchHeader header;
+    GL_ReadPatchHeader(data, size, &header);
+    GL_NewImage(image, header.width, header.height, 2);
+    image->masked = GL_BufferTexture(image->pixels.data(), image->width, image->height, data, size,
+                                     0, 0, 0, table, 1);
     return 1;
 }
 
@@ -308,9 +362,7 @@ uint32_t GL_GetAnimTextureInfo(int32_t number)
     return GL_GetTextureInfo(number, 1);
 }
 
-// An external image taken into the record as RGB(A); 0 (and freed) for a
-// pixel size the uploads do not take.
-static int32_t GL_TakeExternal(Image *external, TextureImage *image)
+int32_t GL_TakeExternal(Image *external, TextureImage *image)
 {
     int32_t taken = external->pixelSize == 3 || external->pixelSize == 4;
     if (taken) {
@@ -372,10 +424,11 @@ static void GL_AttachSurface(int32_t number, int32_t isTexture, int32_t external
                              SurfaceDetail *detail, DecorationDefinition **decoration,
                              ReflectionDefinition **reflection)
 {
-    // Still to come: GL_GetDetailTexture, which gives the newest detail
-    // definition's texture; the detail then gets it, 128 x 128, and the
-    // definition's strength, scale and maximum distance.
-    (void)detail;
+    DetailDefinition *def = nullptr;
+    uint32_t texture =
+        GL_IsTextureManagerInited() ? GL_GetDetailTexture(number, isTexture, &def) : 0;
+    if (texture && def)
+        *detail = {texture, DETAIL_SIDE, DETAIL_SIDE, def->strength, def->scale, def->maxDistance};
     *decoration = Def_GetDecoration(number, isTexture, external);
     *reflection = Def_GetReflection(number, isTexture);
 }
@@ -499,6 +552,7 @@ void GL_ClearTextureCaches(void)
 {
     skyColors.clear();
     refusedFlats.clear();
+    refusedPatches.clear();
 }
 
 uint32_t GL_GetTextureName(int32_t number)
@@ -509,12 +563,8 @@ uint32_t GL_GetTextureName(int32_t number)
 
 void GL_DeleteTexture(int32_t number)
 {
-    CompositeTexture *texture = R_GetTexture(number);
-    if (!texture || !texture->texture)
-        return;
-    if (qrl.QR_DeleteTextures)
-        qrl.QR_DeleteTextures(1, &texture->texture);
-    texture->texture = 0;
+    if (CompositeTexture *texture = R_GetTexture(number))
+        GL_DeleteTextureName(&texture->texture);
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,18 @@ struct TextureImage {
 int32_t GL_ValidPatch(const uint8_t *patch, size_t size, char *error = nullptr,
                       size_t errorSize = 0);
 
+// The header of a patch lump.
+struct PatchHeader {
+    int16_t width, height;
+    int16_t leftOffset, topOffset;
+};
+
+// 1 when the lump is long enough for a header.
+int32_t GL_ReadPatchHeader(const uint8_t *patch, size_t size, PatchHeader *header);
+
+// Whether the outlines of masked images are filled (no -outlines at start).
+int32_t GL_OutlinesFilled(void);
+
 // Draws patch columns 0 .. width - 1 at buffer columns x ... into a buffer
 // of width x height indexes followed by as many alphas; with zeroMask index
 // 0 is transparent; table (or null) recolours every index. With lastPatch
@@ -46,6 +58,18 @@ int32_t GL_BufferTexture(uint8_t *buffer, int32_t width, int32_t height, const u
 // skipped with a message naming the texture.
 int32_t GL_ComposeTexture(const CompositeTexture *texture, uint8_t *buffer, int32_t width,
                           int32_t height, int32_t *tallest);
+
+// A patch lump drawn alone at (0, 0) into a zero-filled image of its own
+// size (pixel size 2), every index through table (or null), index 0 opaque;
+// masked as the last patch. 0, with a message from caller naming the lump
+// once, for a damaged lump or a side outside 1..TEXTURE_MAX_SIDE.
+int32_t GL_BuildPatchImage(int32_t lump, const uint8_t *table, TextureImage *image,
+                           const char *caller);
+
+// An external image taken into the record as RGB(A) and freed; 0 for a
+// pixel size other than 3 or 4.
+struct Image;
+int32_t GL_TakeExternal(Image *external, TextureImage *image);
 
 // Copies the index of each opaque texel into its transparent neighbours.
 void GL_ColorOutlines(uint8_t *buffer, int32_t width, int32_t height);
@@ -82,7 +106,8 @@ uint32_t GL_PrepareSky(int32_t number, int32_t zeroMask);
 // The average colour of the top row, cached; black for an invalid number.
 void GL_GetSkyTopColor(int32_t number, uint8_t *rgb);
 
-// Forgets the sky colours and which short flats were reported.
+// Forgets the sky colours and which short flats and bad patches were
+// reported.
 void GL_ClearTextureCaches(void);
 
 // The prepared name of a wall texture (0 when not prepared or out of

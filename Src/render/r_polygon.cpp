@@ -14,29 +14,39 @@
 
 #define POLYGON_RANGE 32768.0f  // half the side of the starting square
 #define SLIVER_AREA 0.1f
+#define SPIKE_SINE 1e-5f  // edges this close to opposite directions double back
 
 //===========================================================================
 // Clipping
 //===========================================================================
 
+// Clipping runs in double precision: in single precision the points of
+// long thin subsectors fall on the wrong side of their own lines.
+struct ClipPoint {
+    double x, y;
+};
+
+static double R_LineSide(const ClipPoint &p, const FloatLine &line)
+{
+    return ((double)line.y - p.y) * line.dx - ((double)line.x - p.x) * line.dy;
+}
+
 // Keeps the part of the polygon on or right of the line, in out.
-static int32_t R_ClipByLine(const Vec2 *in, int32_t count, const FloatLine &line, Vec2 *out)
+static int32_t R_ClipByLine(const ClipPoint *in, int32_t count, const FloatLine &line,
+                            ClipPoint *out)
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < count; i++) {
-        const Vec2 &a = in[i], &b = in[(i + 1) % count];
-        float pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
-        int32_t sideA = P_FloatPointOnLineSide(pa, &line);
-        int32_t sideB = P_FloatPointOnLineSide(pb, &line);
-        int32_t needed = kept + sideA + (sideA != sideB);
-        if (needed > POLYGON_MAX_POINTS)
+        const ClipPoint &a = in[i], &b = in[(i + 1) % count];
+        double sideA = R_LineSide(a, line), sideB = R_LineSide(b, line);
+        int32_t keepA = sideA >= 0, crosses = (sideA >= 0) != (sideB >= 0);
+        if (kept + keepA + crosses > POLYGON_MAX_POINTS)
             Con_Error("Too many points in clipper.\n");
-        if (sideA)
+        if (keepA)
             out[kept++] = a;
-        if (sideA != sideB) {
-            float cross[2];
-            P_FloatIntersection(pa, pb, &line, cross);
-            out[kept++] = {cross[0], cross[1]};
+        if (crosses) {
+            double r = sideA / (sideA - sideB);
+            out[kept++] = {a.x + r * (b.x - a.x), a.y + r * (b.y - a.y)};
         }
     }
     return kept;
@@ -56,15 +66,45 @@ static int32_t R_DropRepeats(Vec2 *points, int32_t count)
     return kept;
 }
 
+// 1 when the boundary runs back along itself at b: a point rounded onto a
+// clip line beyond the part of it that bounds the polygon.
+static int32_t R_IsSpike(const Vec2 &a, const Vec2 &b, const Vec2 &c)
+{
+    float inX = b.x - a.x, inY = b.y - a.y, outX = c.x - b.x, outY = c.y - b.y;
+    float cross = inX * outY - inY * outX, dot = inX * outX + inY * outY;
+    float scale = std::hypot(inX, inY) * std::hypot(outX, outY);
+    return dot < 0 && std::fabs(cross) <= SPIKE_SINE * scale;
+}
+
+// Drops spikes until none is left; a fan from one would cover ground
+// outside the polygon.
+static int32_t R_DropSpikes(Vec2 *points, int32_t count)
+{
+    for (int32_t i = 0; count > 2 && i < count;) {
+        if (!R_IsSpike(points[(i + count - 1) % count], points[i], points[(i + 1) % count])) {
+            i++;
+            continue;
+        }
+        std::memmove(points + i, points + i + 1, sizeof(Vec2) * (size_t)(count - i - 1));
+        count--;
+        i = 0;  // the neighbours may form one now
+    }
+    return count;
+}
+
 int32_t R_ClipPolygon(Vec2 points[POLYGON_MAX_POINTS], int32_t count, const FloatLine *lines,
                       int32_t lineCount)
 {
-    Vec2 clipped[POLYGON_MAX_POINTS];
+    ClipPoint polygon[POLYGON_MAX_POINTS], clipped[POLYGON_MAX_POINTS];
+    for (int32_t i = 0; i < count; i++)
+        polygon[i] = {points[i].x, points[i].y};
     for (int32_t i = 0; i < lineCount && count > 0; i++) {
-        count = R_ClipByLine(points, count, lines[i], clipped);
-        std::memcpy(points, clipped, sizeof(Vec2) * (size_t)count);
+        count = R_ClipByLine(polygon, count, lines[i], clipped);
+        std::memcpy(polygon, clipped, sizeof(ClipPoint) * (size_t)count);
     }
-    return R_DropRepeats(points, count);
+    for (int32_t i = 0; i < count; i++)
+        points[i] = {(float)polygon[i].x, (float)polygon[i].y};
+    return R_DropSpikes(points, R_DropRepeats(points, count));
 }
 
 //===========================================================================

@@ -16,8 +16,9 @@
 #define SSF_MIDPOINT_FAN 0x80
 
 // Clips the points by each line in turn, keeping what lies on or to the
-// right of it, then drops points equal to the one before. The new count;
-// more than POLYGON_MAX_POINTS on the way is a fatal error.
+// right of it, then drops points equal to the one before and points where
+// the outline doubles back on itself. The new count; more than
+// POLYGON_MAX_POINTS on the way is a fatal error.
 int32_t R_ClipPolygon(Vec2 points[POLYGON_MAX_POINTS], int32_t count, const FloatLine *lines,
                       int32_t lineCount);
 

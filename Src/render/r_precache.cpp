@@ -54,8 +54,8 @@ static void R_MarkTexture(std::vector<uint8_t> &marks, int32_t texture)
 
 void R_PrecacheLevel(void)
 {
-    // The progress bar ("Setting up level: Precaching...") is absent until
-    // the startup screen exists.
+    // Still to come: the startup screen's progress bar "Setting up level:
+    // Precaching...".
     if (isDedicated || QX_GetInteger(EV_DEMO_PLAYBACK))
         return;
     double start = Sys_ClockSeconds();
@@ -75,9 +75,9 @@ void R_PrecacheLevel(void)
         if (marks[i])
             R_PrecacheTexture(i);
     }
-    // The sprites and models of the map objects (GL_PrepareSprite,
-    // R_PrecacheModelsForState, R_PrecacheSkyModels) join here once the
-    // sprite and model preparers exist.
+    // Still to come: the sprite tables, which give the sprites of the map
+    // objects (their rotation lumps then prepared with GL_PrepareSprite),
+    // and the models' R_PrecacheModelsForState and R_PrecacheSkyModels.
     if (verbose >= 1)
         Con_Message("Precaching took %.2f seconds.\n", Sys_ClockSeconds() - start);
 }

@@ -2,6 +2,7 @@
 // fetches its 62 QR_ functions by name and checks the interface version.
 #include "render/r_qrl.h"
 
+#include "core/m_util.h"
 #include "core/sys_library.h"
 #include "core/sys_system.h"
 
@@ -34,13 +35,9 @@ static_assert(sizeof(QRLInterface) == (QRL_FUNCTION_COUNT + 1) * sizeof(void *))
 static void QX_QRLFailure(const char *format, ...) QX_PRINTF(1, 2);
 static void QX_QRLFailure(const char *format, ...)
 {
-    va_list args, copy;
+    va_list args;
     va_start(args, format);
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? length : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    std::string text = Util_FormatV(format, args);
     va_end(args);
     Sys_MessageBox(text.c_str(), 1);
 }

@@ -23,6 +23,7 @@
 #include "render/r_polygon.h"
 #include "render/r_texture.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -330,15 +331,96 @@ static int32_t R_IsAligned(const Line *line, const Line *other, const Sector *se
     return difference >= ALIGN_TOLERANCE_LOW && difference <= ALIGN_TOLERANCE_HIGH;
 }
 
+// While the line records are built: the lines at each vertex (index lists
+// by vertex, one after the other) and each line's place in the line lists
+// of its front and back sector, so that a neighbour search visits only the
+// lines at the two vertices, in the order of the sector's list.
+struct LineIndex {
+    std::vector<int32_t> first;  // per vertex, then one more: where its lines begin
+    std::vector<int32_t> lines;
+    std::vector<int32_t> place[2];  // per line: in its front, back sector's list
+};
+
+static LineIndex lineIndex;
+
+static void R_IndexLines(void)
+{
+    int32_t vertexes = P_MapCount(MAP_VERTEXES), lines = P_MapCount(MAP_LINES);
+    LineIndex &index = lineIndex;
+    index.first.assign((size_t)vertexes + 1, 0);
+    for (int32_t i = 0; i < lines; i++) {
+        const Line *line = P_Line(i);
+        for (const Vertex *v : {line->v1, line->v2}) {
+            int32_t at = P_MapElementIndex(MAP_VERTEXES, v);
+            if (at >= 0 && (v == line->v1 || line->v1 != line->v2))
+                index.first[(size_t)at + 1]++;
+        }
+    }
+    for (int32_t v = 0; v < vertexes; v++)
+        index.first[(size_t)v + 1] += index.first[(size_t)v];
+    index.lines.assign((size_t)index.first[(size_t)vertexes], 0);
+    std::vector<int32_t> filled(index.first.begin(), index.first.end() - 1);
+    for (int32_t i = 0; i < lines; i++) {
+        const Line *line = P_Line(i);
+        for (const Vertex *v : {line->v1, line->v2}) {
+            int32_t at = P_MapElementIndex(MAP_VERTEXES, v);
+            if (at >= 0 && (v == line->v1 || line->v1 != line->v2))
+                index.lines[(size_t)filled[(size_t)at]++] = i;
+        }
+    }
+    for (auto &place : index.place)
+        place.assign((size_t)lines, 0);
+    for (int32_t s = 0; s < P_MapCount(MAP_SECTORS); s++) {
+        const Sector *sector = P_Sector(s);
+        for (int32_t k = 0; k < sector->lineCount; k++) {
+            const Line *line = sector->lines[k];
+            int32_t i = P_MapElementIndex(MAP_LINES, line);
+            if (i >= 0)
+                index.place[line->frontSector == sector ? 0 : 1][(size_t)i] = k;
+        }
+    }
+}
+
+static void R_ForgetLineIndex(void)
+{
+    lineIndex = LineIndex();
+}
+
+// The place of the line in the sector's line list.
+static int32_t R_PlaceInSector(const Line *line, int32_t index, const Sector *sector)
+{
+    return lineIndex.place[line->frontSector == sector ? 0 : 1][(size_t)index];
+}
+
+// The lines of the sector at either end of the line that meet it there, in
+// the sector's order; the last at each end wins until both are found.
 static void R_FindLineNeighbours(const Sector *sector, const Line *line, int32_t alignment,
                                  Line *found[2])
 {
     const Vertex *ends[2];
     R_LineEnds(line, sector, ends);
-    for (int32_t i = 0; i < sector->lineCount && !(found[0] && found[1]); i++) {
-        Line *other = sector->lines[i];
-        if (other == line || (other->frontSector == sector && other->backSector == sector) ||
-            !R_IsAligned(line, other, sector, alignment))
+    static std::vector<std::pair<int32_t, Line *>> candidates;  // kept for the next search
+    candidates.clear();
+    for (const Vertex *end : ends) {
+        int32_t v = P_MapElementIndex(MAP_VERTEXES, end);
+        for (int32_t k = v < 0 ? 0 : lineIndex.first[(size_t)v];
+             v >= 0 && k < lineIndex.first[(size_t)v + 1]; k++) {
+            int32_t i = lineIndex.lines[(size_t)k];
+            Line *other = P_Line(i);
+            if (other == line || (other->frontSector != sector && other->backSector != sector) ||
+                (other->frontSector == sector && other->backSector == sector))
+                continue;
+            std::pair<int32_t, Line *> candidate(R_PlaceInSector(other, i, sector), other);
+            if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
+                candidates.push_back(candidate);
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto &candidate : candidates) {
+        if (found[0] && found[1])
+            break;
+        Line *other = candidate.second;
+        if (!R_IsAligned(line, other, sector, alignment))
             continue;
         if (R_UsesVertex(other, ends[0]))
             found[0] = other;
@@ -404,11 +486,13 @@ static void R_InitLineInfo(void)
         lineInfo[i].length = P_AccurateDistance(line->dx, line->dy);
         lineInfo[i].normal = Util_Atan2Angle(-(line->dx >> 13), line->dy >> 13);
     }
+    R_IndexLines();
     for (int32_t s = 0; s < P_MapCount(MAP_SECTORS); s++) {
         Sector *sector = P_Sector(s);
         for (int32_t i = 0; i < sector->lineCount; i++)
             R_InitLineSide(sector, sector->lines[i]);
     }
+    R_ForgetLineIndex();
 }
 
 //===========================================================================

@@ -209,8 +209,8 @@ void R_ReadTextures(const uint8_t *pnames, size_t pnamesSize, const uint8_t *tex
     numTextures = counts[0] + counts[1];
     textures = (CompositeTexture **)Z_Calloc(sizeof(*textures) * (numTextures + 1), TAG_TEXTURES,
                                              nullptr);
-    // The progress bar "R_Init: Initializing %i textures..." is absent until
-    // the startup screen exists.
+    // Still to come: the startup screen's progress bar "R_Init: Initializing
+    // %i textures...", advanced once a texture.
     if (!R_ReadTextureRecords(lumps, counts, lookup, error))
         Con_Error("R_InitTextures: %s", error);
     textureTranslations = (TextureTranslation *)Z_Malloc(
@@ -266,7 +266,7 @@ void R_InitData(void)
     R_InitTextures();
     R_InitFlats();
     R_InitLumpTexInfo();
-    // Cl_InitTranslations joins here once the client exists.
+    // Still to come: Cl_InitTranslations, the client's lump translations.
 }
 
 void R_UpdateData(void)
@@ -274,7 +274,7 @@ void R_UpdateData(void)
     R_UpdateTextures();
     R_UpdateFlats();
     R_InitLumpTexInfo();
-    // Cl_InitTranslations joins here once the client exists.
+    // Still to come: Cl_InitTranslations, the client's lump translations.
 }
 
 void R_InitTranslationTables(void)

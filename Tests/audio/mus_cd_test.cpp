@@ -4,9 +4,9 @@
 #include "Platform/plat_clock.h"
 #include "audio/mus_cd.h"
 #include "audio/sys_mixer.h"
-#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 #include "core/sys_timer.h"
+#include "fixtures/console_capture.h"
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "Platform/plat_music.h"
 #include "audio/mus_midi.h"
 #include "audio/sys_mixer.h"
-#include "fixtures/console_capture.h"
 #include "console/con_print.h"
 #include "core/m_args.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "audio/s_cache.h"
 #include "audio/s_main.h"
 #include "audio/s_sfx.h"
-#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 #include "core/sys_timer.h"
 #include "core/w_wad.h"
 #include "defs/def_tables.h"
+#include "fixtures/console_capture.h"
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>

@@ -38,7 +38,9 @@ int LoadGame(void)
     return 1;
 }
 
-__attribute__((noinline)) void LoadMaps(const std::vector<std::string> &maps)
+// The timed steps stay out of line, so that a profile can take each alone
+// (valgrind --tool=callgrind --toggle-collect='*LoadMaps*').
+[[gnu::noinline]] void LoadMaps(const std::vector<std::string> &maps)
 {
     for (const std::string &name : maps) {
         std::string command = "explorer-map " + name;
@@ -60,7 +62,7 @@ std::vector<int32_t> MapLumps(const std::vector<std::string> &maps)
 }
 
 // Each lump read into one buffer that holds the largest.
-__attribute__((noinline)) void ReadLumps(const std::vector<int32_t> &lumps, std::vector<char> &buffer)
+[[gnu::noinline]] void ReadLumps(const std::vector<int32_t> &lumps, std::vector<char> &buffer)
 {
     for (int32_t lump : lumps)
         W_ReadLump(lump, buffer.data());

@@ -3,8 +3,8 @@
 // after map of many small map blocks with churn, cache blocks used again
 // (reloaded when purged), and a tag purge at the end of each map; once with
 // as many map blocks as a map's things and thinkers make, once with five
-// times as many (or the map block counts given). Prints both medians and the zone's time as a ratio of
-// malloc's.
+// times as many (or the map block counts given). Prints both medians and
+// the zone's time as a ratio of malloc's.
 #include "bench_timer.h"
 
 #include "core/z_zone.h"
@@ -104,8 +104,10 @@ std::vector<uint32_t> CacheSizes(const Pattern &p)
     return sizes;
 }
 
-__attribute__((noinline)) void ReplayZone(const Pattern &p, const std::vector<uint32_t> &cacheSizes,
-                std::vector<void *> &blocks)
+// The timed replays stay out of line, so that a profile can take each alone
+// (valgrind --tool=callgrind --toggle-collect='*ReplayZone*').
+[[gnu::noinline]] void ReplayZone(const Pattern &p, const std::vector<uint32_t> &cacheSizes,
+                                   std::vector<void *> &blocks)
 {
     for (const Op &op : p.ops) {
         switch (op.kind) {
@@ -129,7 +131,7 @@ __attribute__((noinline)) void ReplayZone(const Pattern &p, const std::vector<ui
     }
 }
 
-__attribute__((noinline)) void ReplayMalloc(const Pattern &p, std::vector<void *> &blocks)
+[[gnu::noinline]] void ReplayMalloc(const Pattern &p, std::vector<void *> &blocks)
 {
     for (const Op &op : p.ops) {
         switch (op.kind) {

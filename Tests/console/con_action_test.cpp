@@ -3,9 +3,9 @@
 // installs its table.
 #include "console/con_action.h"
 
-#include "fixtures/console_capture.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
-#include "fixtures/wad_builder.h"
 #include "fixtures/test_files.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // the origin of commands.
 #include "console/con_exec.h"
 
-#include "fixtures/console_capture.h"
+#include "Platform/plat_clock.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
 #include "core/sys_timer.h"
-#include "Platform/plat_clock.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

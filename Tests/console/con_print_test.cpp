@@ -2,9 +2,9 @@
 // log, silence, rulers, Con_Message, and the two roads of the fatal error.
 #include "console/con_print.h"
 
-#include "fixtures/console_capture.h"
 #include "console/con_var.h"
 #include "core/sys_system.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #define CON_SESSION_H
 
 #include "Platform/plat_clock.h"
-#include "fixtures/console_capture.h"
 #include "console/con_bind.h"
 #include "console/con_exec.h"
 #include "console/con_main.h"
 #include "console/con_var.h"
 #include "core/qx_event.h"
 #include "core/sys_timer.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

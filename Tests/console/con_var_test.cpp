@@ -2,8 +2,8 @@
 // variable step of the command line, aliases and the freeing at shutdown.
 #include "console/con_var.h"
 
-#include "fixtures/console_capture.h"
 #include "console/con_print.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

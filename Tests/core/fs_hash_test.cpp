@@ -13,17 +13,12 @@
 
 namespace {
 
-class FileHashTest : public testing::Test {
+class FileHashTest : public FileLayerTest {
 protected:
-    void SetUp() override
-    {
-        sandbox.Begin(temp.path);
-        base = temp.path + "/";
-    }
     void TearDown() override
     {
         FH_Reset();
-        sandbox.End();
+        FileLayerTest::TearDown();
     }
 
     void Make(const std::string &rest)
@@ -53,9 +48,6 @@ protected:
         return count;
     }
 
-    TempDir temp;
-    FileLayerSandbox sandbox;
-    std::string base;
 };
 
 } // namespace

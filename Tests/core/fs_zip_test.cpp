@@ -11,9 +11,9 @@
 #include "core/z_zone.h"
 #include "render/r_data.h"
 
+#include "fixtures/console_capture.h"
 #include "fixtures/wad_builder.h"
 #include "fixtures/zip_builder.h"
-#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,11 @@ namespace {
 
 // A base directory in a fresh temporary folder with the default data path
 // "Data/" under it, an empty package table and no game definitions file.
-class ZipTest : public testing::Test {
+class ZipTest : public FileLayerTest {
 protected:
     void SetUp() override
     {
-        sandbox.Begin(temp.path);
-        base = temp.path + "/";
+        FileLayerTest::SetUp();
         std::memcpy(savedDefsFile, defsFileName, sizeof(savedDefsFile));
         defsFileName[0] = 0;
         StdoutOf([] {
@@ -47,7 +46,7 @@ protected:
     void TearDown() override
     {
         StdoutOf(Zip_Shutdown);
-        sandbox.End();
+        FileLayerTest::TearDown();
         std::memcpy(defsFileName, savedDefsFile, sizeof(savedDefsFile));
     }
 
@@ -67,9 +66,7 @@ protected:
     // W_AddFile with its printed output kept in output.
     int32_t Add(const std::string &path)
     {
-        int32_t result = 0;
-        output = StdoutOf([&] { result = W_AddFile(path.c_str(), 0); });
-        return result;
+        return Wad_AddQuietly(path, 0, &output);
     }
 
     // The contents F_Open gives, or "(null)"; the printed output in output.
@@ -100,9 +97,6 @@ protected:
         return names;
     }
 
-    TempDir temp;
-    FileLayerSandbox sandbox;
-    std::string base;
     std::string output;
     char savedDefsFile[UTIL_MAX_PATH];
 };

@@ -3,8 +3,8 @@
 // pushed events, headless.
 #include "core/i_input.h"
 
-#include "fixtures/console_capture.h"
 #include "core/qx_main.h"
+#include "fixtures/console_capture.h"
 #include "input_fake.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // A fake of the host's input devices for the input tests: scripted key
-// changes, mouse and joystick states, set-up results and failing reads.
+// changes, mouse and joystick states, set-up results and failing reads, and
+// the engine's event queue taken out.
 #ifndef INPUT_FAKE_H
 #define INPUT_FAKE_H
 
@@ -163,6 +164,15 @@ inline void ResetInputSettings(void)
     }
     for (const auto &[name, value] : defaults)
         Con_SetInteger(name.c_str(), value);
+}
+
+// Every event waiting in the engine's queue, taken out.
+inline std::vector<InputEvent> TakeEvents(void)
+{
+    std::vector<InputEvent> events;
+    while (InputEvent *event = QX_GetEvent())
+        events.push_back(*event);
+    return events;
 }
 
 #endif

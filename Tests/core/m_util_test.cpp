@@ -5,8 +5,8 @@
 #include "Platform/plat_packstream.h"
 #include "core/z_zone.h"
 
-#include "fixtures/wad_builder.h"
 #include "fixtures/test_files.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +145,24 @@ TEST(UtilText, WriteCommentLines)
     EXPECT_EQ(Written(Util_WriteCommentLines, "one\n\ntwo"), "# one\n# two\n");
     EXPECT_EQ(Written(Util_WriteCommentLines, "\nonly\n"), "# only\n");
     EXPECT_EQ(Written(Util_WriteCommentLines, ""), "");
+}
+
+// Util_FormatV formats any length: no buffer of its own cuts the text.
+static std::string Format(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = Util_FormatV(format, args);
+    va_end(args);
+    return text;
+}
+
+TEST(UtilText, FormatHasNoLengthLimit)
+{
+    const std::string longWord(10000, 'w');
+    EXPECT_EQ(Format("%s-%d", longWord.c_str(), 7), longWord + "-7");
+    EXPECT_EQ(Format("%s", ""), "");
+    EXPECT_EQ(Format("%.3f|%5s", 1.5, "ab"), "1.500|   ab");
 }
 
 TEST(UtilPeriod, TicSteps)

@@ -2,8 +2,8 @@
 // and clean failures on truncated, corrupt and unwritable streams.
 #include "Platform/plat_packstream.h"
 
-#include "fixtures/wad_builder.h"
 #include "fixtures/test_files.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 

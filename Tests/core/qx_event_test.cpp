@@ -4,12 +4,12 @@
 #include "core/qx_event.h"
 
 #include "Platform/plat_clock.h"
-#include "fixtures/console_capture.h"
 #include "console/con_exec.h"
 #include "core/m_path.h"
 #include "core/qx_game.h"
 #include "core/qx_loop.h"
 #include "core/sys_timer.h"
+#include "fixtures/console_capture.h"
 #include "input_fake.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,6 @@ struct Ev {
     int32_t type;
     std::vector<int32_t> data;  // the first words; the rest are 0
 };
-
-std::vector<InputEvent> TakeEvents(void)
-{
-    std::vector<InputEvent> events;
-    while (InputEvent *event = QX_GetEvent())
-        events.push_back(*event);
-    return events;
-}
 
 // The events waiting, compared with the expected ones word by word.
 void ExpectEvents(const std::vector<Ev> &expected)

@@ -572,7 +572,7 @@ const ValueRow valueRows[] = {
     {EV_WEAPON_OFFSET_X, ROW_ABSENT, nullptr},   {EV_WEAPON_OFFSET_Y, ROW_ABSENT, nullptr},
     {EV_WEAPON_SPEED, ROW_RW, nullptr},          {EV_CLIENT_MOVE_SCALE, ROW_RW, nullptr},
     {EV_PAUSED, ROW_RW, nullptr},                {EV_WEAPON_HEIGHT_SCALE, ROW_ABSENT, nullptr},
-    {EV_MONOCHROME_PATCHES, ROW_ABSENT, nullptr}, {EV_TEXTURE_LAYOUT, ROW_RW, nullptr},
+    {EV_MONOCHROME_PATCHES, ROW_RW, nullptr},   {EV_TEXTURE_LAYOUT, ROW_RW, nullptr},
     {EV_BIAS_EDITOR, ROW_R, nullptr},
 };
 

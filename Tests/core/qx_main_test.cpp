@@ -3,17 +3,17 @@
 // start-ups (run in a child process) with a recording game and plug-ins.
 #include "core/qx_main.h"
 
-#include "fixtures/console_capture.h"
 #include "console/con_exec.h"
 #include "console/con_print.h"
 #include "console/con_var.h"
 #include "core/fs_dir.h"
 #include "core/m_args.h"
 #include "core/qx_game.h"
+#include "fixtures/console_capture.h"
+#include "fixtures/test_files.h"
 #include "fixtures/wad_builder.h"
 #include "fixtures/zip_builder.h"
 #include "render/r_qrl.h"
-#include "fixtures/test_files.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

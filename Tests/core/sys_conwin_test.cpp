@@ -2,8 +2,8 @@
 // prints, the replacement past 32768 characters, cut messages and the bar.
 #include "core/sys_conwin.h"
 
-#include "fixtures/console_capture.h"
 #include "core/m_args.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,13 @@
 #include "core/sys_textcon.h"
 
 #include "Platform/plat_terminal.h"
-#include "fixtures/console_capture.h"
 #include "core/qx_event.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/sys_system.h"
+#include "fixtures/console_capture.h"
 #include "fixtures/test_files.h"
+#include "input_fake.h"
 
 #include <gtest/gtest.h>
 
@@ -123,14 +124,6 @@ std::string Row(int32_t row)
 std::string CommandRow(void)
 {
     return screen.text[screen.rows - 1].substr(0, 81);
-}
-
-std::vector<InputEvent> TakeEvents(void)
-{
-    std::vector<InputEvent> events;
-    while (InputEvent *event = QX_GetEvent())
-        events.push_back(*event);
-    return events;
 }
 
 class TextConsole : public testing::Test {
@@ -526,6 +519,22 @@ void ExitIfStillRaw(void)
         _exit(5);
 }
 
+// In a death test's child: the pseudo-terminal's slave side becomes the
+// standard input and output, the dedicated console opens on it, and the
+// terminal's mode as it left it.
+tcflag_t OpenDedicatedConsoleOn(int slave)
+{
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    Plat_SetTerminal(nullptr);
+    Con_SetInitialized();
+    isDedicated = 1;
+    Sys_ConOpen();
+    struct termios raw;
+    tcgetattr(STDIN_FILENO, &raw);
+    return raw.c_lflag;
+}
+
 TEST(ProcessTerminal, RawModeIsGivenBackAtExit)
 {
     int master, slave;
@@ -537,16 +546,9 @@ TEST(ProcessTerminal, RawModeIsGivenBackAtExit)
         {
             if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
                 std::_Exit(2);
-            dup2(slave, STDIN_FILENO);
-            dup2(slave, STDOUT_FILENO);
             std::atexit(ExitIfStillRaw);
-            Plat_SetTerminal(nullptr);
-            Con_SetInitialized();
-            isDedicated = 1;
-            Sys_ConOpen();
-            struct termios raw;
-            tcgetattr(STDIN_FILENO, &raw);
-            if ((raw.c_lflag & (ICANON | ECHO)) || !(raw.c_lflag & ISIG))
+            tcflag_t flags = OpenDedicatedConsoleOn(slave);
+            if ((flags & (ICANON | ECHO)) || !(flags & ISIG))
                 std::_Exit(3);
             Con_Printf("on the screen\n");
             std::string shown = ReadUntil(master, "on the screen");
@@ -566,15 +568,7 @@ TEST(ProcessTerminal, RawModeIsGivenBackWhenTheEngineCrashes)
     GTEST_FLAG_SET(death_test_style, "fast");  // the child shares this terminal
     EXPECT_EXIT(
         {
-            dup2(slave, STDIN_FILENO);
-            dup2(slave, STDOUT_FILENO);
-            Plat_SetTerminal(nullptr);
-            Con_SetInitialized();
-            isDedicated = 1;
-            Sys_ConOpen();
-            struct termios raw;
-            tcgetattr(STDIN_FILENO, &raw);
-            if (raw.c_lflag & ICANON)
+            if (OpenDedicatedConsoleOn(slave) & ICANON)
                 std::_Exit(3);
             Sys_Init();
             std::raise(SIGSEGV);

@@ -6,8 +6,8 @@
 #include "core/w_wad.h"
 #include "core/z_zone.h"
 
-#include "fixtures/wad_builder.h"
 #include "fixtures/console_capture.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +41,7 @@ protected:
     // W_AddFile with its printed output kept in output.
     int32_t Add(const std::string &path, int32_t allowAgain = 0)
     {
-        testing::internal::CaptureStdout();
-        int32_t result = W_AddFile(path.c_str(), allowAgain);
-        output = testing::internal::GetCapturedStdout();
-        return result;
+        return Wad_AddQuietly(path, allowAgain, &output);
     }
 
     TempDir temp;

@@ -3,9 +3,9 @@
 // includes from restricted texts and the error text.
 #include "defs/def_lex.h"
 
-#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 #include "core/qx_game.h"
+#include "fixtures/console_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // label tables of the tests' own; reading files and lumps.
 #include "defs/def_read.h"
 
-#include "fixtures/console_capture.h"
 #include "core/fs_vmap.h"
 #include "core/fs_zip.h"
 #include "core/m_args.h"
 #include "core/m_util.h"
 #include "core/qx_game.h"
 #include "core/w_wad.h"
+#include "fixtures/console_capture.h"
 #include "fixtures/wad_builder.h"
 #include "fixtures/zip_builder.h"
 

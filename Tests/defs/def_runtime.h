@@ -4,7 +4,6 @@
 #ifndef DEF_RUNTIME_H
 #define DEF_RUNTIME_H
 
-#include "fixtures/console_capture.h"
 #include "core/m_args.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
@@ -12,6 +11,7 @@
 #include "defs/def_lex.h"
 #include "defs/def_lookup.h"
 #include "defs/def_main.h"
+#include "fixtures/console_capture.h"
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +68,7 @@ protected:
     int32_t LoadWad(const std::string &path, const std::vector<WadLump> &lumps)
     {
         Wad_Write(path, "PWAD", lumps);
-        testing::internal::CaptureStdout();
-        int32_t loaded = W_AddFile(path.c_str(), 0);
-        testing::internal::GetCapturedStdout();
+        int32_t loaded = Wad_AddQuietly(path);
         TakeConsoleText();
         return loaded;
     }

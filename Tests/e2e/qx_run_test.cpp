@@ -8,8 +8,8 @@
 #include "fixtures/freedoom.h"
 #include "fixtures/golden_image.h"
 #include "fixtures/qrl_frame.h"
-#include "fixtures/wad_builder.h"
 #include "fixtures/test_files.h"
+#include "fixtures/wad_builder.h"
 
 #include "qx_bytes.h"
 

@@ -32,18 +32,11 @@ protected:
         SetSpecial(&lumps[1 + EXL_LINEDEFS].data, 14, 0, 6, 7);  // a defined type
         SetSpecial(&lumps[1 + EXL_LINEDEFS].data, 14, 1, 6, 8);  // one not defined
         SetSpecial(&lumps[1 + EXL_SECTORS].data, 26, 0, 22, 9);
-        Wad_Write(temp.File("maps.wad"), "PWAD", lumps);
-        testing::internal::CaptureStdout();
-        int32_t added = W_AddFile(temp.File("maps.wad").c_str(), 0);
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(added, 1);
-        Ex_LoadTestGame();
+        Ex_LoadTestGameWith(temp, lumps);
     }
     void TearDown() override
     {
-        P_InitThinkers();
-        players[0] = Player{};
-        MB_Unpublish();
+        Ex_ClearMapTest();
         QEF_Destroy(&qxDefs);
         sandbox.End();
     }

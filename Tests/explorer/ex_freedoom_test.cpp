@@ -111,10 +111,7 @@ TEST_P(FreedoomMaps, EveryMapLoadsAndItsThingsLieInTheSectorsOfTheirSubsectors)
     std::string path;
     if (!Freedoom_Path(GetParam(), path))
         GTEST_SKIP() << path << " is missing (Scripts/fetch-freedoom.sh)";
-    testing::internal::CaptureStdout();
-    int32_t added = W_AddFile(path.c_str(), 0);
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(added, 1);
+    ASSERT_EQ(Wad_AddQuietly(path), 1);
     Ex_LoadTestGame();
     std::vector<std::string> maps = Freedoom_MapNames();
     EXPECT_GE(maps.size(), 32u);

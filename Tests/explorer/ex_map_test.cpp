@@ -6,9 +6,9 @@
 #include "ex_mapread.h"
 #include "ex_testgame.h"
 
+#include "core/w_wad.h"
 #include "fixtures/map_builder.h"
 #include "fixtures/wad_builder.h"
-#include "core/w_wad.h"
 #include "map/p_blockmap.h"
 #include "map/p_maps.h"
 #include "map/p_think.h"
@@ -42,18 +42,11 @@ protected:
         layout.originX = -256;
         layout.originY = 128;
         MB_Build(&built, layout);
-        Wad_Write(temp.File("maps.wad"), "PWAD", MapsWad());
-        testing::internal::CaptureStdout();
-        int32_t added = W_AddFile(temp.File("maps.wad").c_str(), 0);
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(added, 1);
-        Ex_LoadTestGame();
+        Ex_LoadTestGameWith(temp, MapsWad());
     }
     void TearDown() override
     {
-        P_InitThinkers();
-        players[0] = Player{};
-        MB_Unpublish();
+        Ex_ClearMapTest();
         sandbox.End();
     }
 

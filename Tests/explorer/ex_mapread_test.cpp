@@ -239,8 +239,9 @@ TEST_F(MapReader, NamesEndAtTheirFirstNul)
     };
     for (const auto &c : cases) {
         Build(3, 2);
-        std::memcpy(&lumps[EXL_SIDEDEFS][30 + 12], c.bytes, EX_NAME_LENGTH);  // side 1's bottom
-        std::memcpy(&lumps[EXL_SECTORS][2 * 26 + 12], c.bytes, EX_NAME_LENGTH);  // sector 2's ceiling
+        // Side 1's bottom texture and sector 2's ceiling flat.
+        std::memcpy(&lumps[EXL_SIDEDEFS][30 + 12], c.bytes, EX_NAME_LENGTH);
+        std::memcpy(&lumps[EXL_SECTORS][2 * 26 + 12], c.bytes, EX_NAME_LENGTH);
         ASSERT_EQ(Read(), 1) << error;
         for (const char *field : {map.sides[1].bottomTexture, map.sectors[2].ceilingFlat}) {
             EXPECT_STREQ(field, c.name);

@@ -4,14 +4,15 @@
 #ifndef EX_TESTGAME_H
 #define EX_TESTGAME_H
 
-#include "fixtures/console_capture.h"
 #include "console/con_var.h"
 #include "core/fs_dir.h"
 #include "core/m_args.h"
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
+#include "fixtures/console_capture.h"
 #include "fixtures/freedoom.h"
+#include "fixtures/map_builder.h"
 #include "fixtures/wad_builder.h"
 #include "map/p_maps.h"
 #include "map/p_think.h"
@@ -34,6 +35,24 @@ inline void Ex_LoadTestGame(void)
     ASSERT_EQ(loaded, 1) << why;
     if (!Con_GetCommand("explorer-map"))
         gameLinks.startEarly();
+}
+
+// Writes the lumps as the PWAD maps.wad in the folder, adds it and loads the
+// game.
+inline void Ex_LoadTestGameWith(const TempDir &temp, const std::vector<WadLump> &lumps)
+{
+    Wad_Write(temp.File("maps.wad"), "PWAD", lumps);
+    ASSERT_EQ(Wad_AddQuietly(temp.File("maps.wad")), 1);
+    Ex_LoadTestGame();
+}
+
+// Clears what a map test leaves: the thinkers, the first player and the
+// published map.
+inline void Ex_ClearMapTest(void)
+{
+    P_InitThinkers();
+    players[0] = Player{};
+    MB_Unpublish();
 }
 
 // Runs a console command; its result, with what it printed in text.
@@ -71,10 +90,7 @@ protected:
         std::string path, text;
         if (!Freedoom_Path(wad, path))
             return false;
-        testing::internal::CaptureStdout();
-        int32_t added = W_AddFile(path.c_str(), 1);  // read before by an earlier test
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(added, 1);
+        EXPECT_EQ(Wad_AddQuietly(path, 1), 1);  // read before by an earlier test
         Ex_LoadTestGame();
         EXPECT_EQ(Ex_Run(std::string("explorer-map ") + map, &text), 1) << text;
         return true;

@@ -3,14 +3,14 @@
 // line once per walk, polyobject lines first) and the subsector box search.
 #include "map/p_blockmap.h"
 
-#include "fixtures/console_capture.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
 #include "core/z_zone.h"
-#include "map/p_maps.h"
-#include "map/p_think.h"
+#include "fixtures/console_capture.h"
 #include "fixtures/map_builder.h"
 #include "fixtures/wad_builder.h"
+#include "map/p_maps.h"
+#include "map/p_think.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // pattern table, and the checked-in table against its generator.
 #include "render/gl_hq2x.h"
 
-#include "fixtures/wad_builder.h"
 #include "fixtures/test_files.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -375,8 +375,13 @@ TEST_F(TextureUpload, TheFilterCommandsHoldTheirSettingsToRange)
     Con_Execute("smoothscr", 0);
     EXPECT_EQ(TakeConsoleText(), "Usage: smoothscr (0-1)\nSet the rendering mode of fullscreen "
                                  "images.\n0 = GL_NEAREST\n1 = GL_LINEAR\n");
+    // texreset loads the system textures again: the dynamic light from DLIGHT.
+    LoadPalette({{"DLIGHT", std::string(4096, '\x40')}}, "light.wad");
+    TakeConsoleText();
+    const size_t made = fakeQrl.textures.size();
     EXPECT_EQ(Con_Execute("texreset", 0), 1);
     EXPECT_EQ(TakeConsoleText(), "All QRL textures deleted.\n");
+    EXPECT_EQ(fakeQrl.textures.size(), made + 1);
     EXPECT_EQ(Con_Execute("lowres", 0), 1);
 }
 

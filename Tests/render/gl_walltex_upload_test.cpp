@@ -4,57 +4,21 @@
 // replacements of the Textures and Flats classes, and every texture and
 // flat of the Freedoom WADs through the real plug-in under the offscreen
 // driver.
-#include "gl_session.h"
 #include "plugin_texture_session.h"
-#include "texture_session.h"
+#include "upload_session.h"
 
-#include "fixtures/freedoom.h"
 #include "fixtures/image_builder.h"
-#include "fixtures/qrl_frame.h"
+#include "defs/def_data.h"
+#include "defs/def_main.h"
+#include "defs/def_tables.h"
 #include "render/gl_image.h"
 #include "render/r_data.h"
-
-#include <SDL.h>
 
 
 namespace {
 
-// Index i of the test palette through gamma row 0.
-std::vector<uint8_t> PaletteRGB(int i)
-{
-    std::vector<uint8_t> rgb;
-    for (int c = 0; c < 3; c++) {
-        uint8_t v = TestPaletteColour(i, c);
-        rgb.push_back((uint8_t)(v < 128 ? v + 1 : v));
-    }
-    return rgb;
-}
-
-class WallUpload : public GraphicsSession {
+class WallUpload : public UploadSession {
 protected:
-    void SetUp() override
-    {
-        GraphicsSession::SetUp();
-        StartDataPaths();
-    }
-    void TearDown() override
-    {
-        GL_ShutdownTextureManager();
-        Tex_ForgetCatalogue();
-        Con_SetInteger("rend-tex-filter-mag", 1);
-        Con_SetInteger("rend-tex-external-always", 0);
-        GraphicsSession::TearDown();
-    }
-
-    void Add(const std::vector<WadLump> &lumps, const char *id)
-    {
-        std::string path = temp.File("w" + std::to_string(wads++) + ".wad");
-        Wad_Write(path, id, lumps);
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(W_AddFile(path.c_str(), 0), 1);
-        testing::internal::GetCapturedStdout();
-    }
-
     // The IWAD's textures (SOLID 8x8, HOLED 8x8 with one column drawn, but
     // for a hole, ODD 24x10, SKY 4x4 of index 0 and 9, CUSTOM 4x4 of a patch
     // the PWAD replaces) and flats (FLOOR, FLOOR2, SHORT, F_SKY1); the
@@ -87,26 +51,11 @@ protected:
              {"PFLAT", Tex_Flat(4)},
              {"FF_END", ""}},
             "PWAD");
-        testing::internal::CaptureStdout();
-        R_InitData();
-        GL_InitTextureManager();
-        testing::internal::GetCapturedStdout();
+        StartTextures();
         skyFlatNum = W_CheckNumForName("F_SKY1");
-        TakeConsoleText();
     }
 
     static int32_t Texture(const char *name) { return R_TextureNumForName(name); }
-    static int32_t Lump(const char *name) { return W_GetNumForName(name); }
-
-    const FakeQRLTexture &Uploaded(uint32_t name)
-    {
-        static const FakeQRLTexture none;
-        auto found = fakeQrl.textures.find(name);
-        EXPECT_NE(found, fakeQrl.textures.end()) << name;
-        return found == fakeQrl.textures.end() ? none : found->second;
-    }
-
-    int32_t wads = 0;
 };
 
 TEST_F(WallUpload, WallTexturesUploadOnceWithMipmapsAndTheGameFilters)
@@ -261,6 +210,48 @@ TEST_F(WallUpload, FilterCommandsReachEveryPreparedTexture)
     }
 }
 
+TEST_F(WallUpload, DetailDefinitionsGiveTheirTextureAndParameters)
+{
+    Start();
+    Add({{"DETAIL", std::string(64 * 64, '\x80')}}, "PWAD");
+    const struct {
+        const char *wall, *flat;
+        float scale, strength, maxDistance;
+    } details[] = {{"SOLID", "", 2, 0.5f, 300}, {"", "FLOOR", 4, 1, 100}};
+    for (const auto &d : details) {
+        int32_t i = QEF_AddDetail(&qxDefs, "DETAIL");
+        std::strcpy(qxDefs.details[i].wall, d.wall);
+        std::strcpy(qxDefs.details[i].flat, d.flat);
+        qxDefs.details[i].scale = d.scale;
+        qxDefs.details[i].strength = d.strength;
+        qxDefs.details[i].maxDistance = d.maxDistance;
+    }
+    testing::internal::CaptureStdout();
+    Def_BuildDetailTable();
+    testing::internal::GetCapturedStdout();
+    GL_PrepareTexture(Texture("SOLID"), 0);
+    const SurfaceDetail &wall = R_GetTexture(Texture("SOLID"))->detail;
+    EXPECT_NE(wall.texture, 0u);
+    EXPECT_EQ(wall.width, 128);
+    EXPECT_EQ(wall.height, 128);
+    EXPECT_EQ(wall.scale, 2);
+    EXPECT_EQ(wall.strength, 0.5f);
+    EXPECT_EQ(wall.maxDistance, 300);
+    EXPECT_EQ(curTexInfo.detail, &wall);
+    GL_PrepareFlat(Lump("FLOOR"), 0);
+    const SurfaceDetail &flat = R_GetFlat(Lump("FLOOR"))->detail;
+    EXPECT_NE(flat.texture, 0u);
+    EXPECT_EQ(flat.scale, 4);
+    EXPECT_EQ(curTexInfo.detail, &flat);
+    GL_PrepareTexture(Texture("HOLED"), 0);
+    EXPECT_EQ(curTexInfo.detail, nullptr);  // none names it
+    Con_SetInteger("rend-tex-detail", 0);
+    GL_GetTextureInfo(Texture("SOLID"), 0);
+    EXPECT_EQ(curTexInfo.detail, nullptr);
+    Con_SetInteger("rend-tex-detail", 1);
+    Def_Destroy();
+}
+
 TEST_F(WallUpload, ReplacementsAreTakenForIwadDataOrWhenAllowed)
 {
     const struct {
@@ -335,15 +326,12 @@ class FreedoomUpload : public PluginTextureSession,
 
 TEST_P(FreedoomUpload, EveryWallTextureAndFlatUploadsWithoutAMessage)
 {
-    std::string path;
-    if (!Freedoom_Path(GetParam(), path))
-        return;
     testing::internal::CaptureStderr();
+    if (!StartFreedoom(GetParam())) {
+        testing::internal::GetCapturedStderr();
+        return;
+    }
     std::string printed = Printed([&] {
-        ASSERT_EQ(W_AddFile(path.c_str(), 1), 1);
-        R_InitData();
-        GL_InitTextureManager();
-        TakeConsoleText();
         int32_t flats = 0;
         for (int32_t i = 1; i < numTextures; i++)
             EXPECT_NE(GL_PrepareTexture(i, 0), 0u) << R_GetTexture(i)->name;
@@ -358,6 +346,31 @@ TEST_P(FreedoomUpload, EveryWallTextureAndFlatUploadsWithoutAMessage)
     });
     EXPECT_EQ(printed, "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A wall texture and a flat of freedoom2.wad drawn from their uploads with
+// nearest filtering: the left and right halves of the frame.
+using FreedoomDrawn = PluginTextureSession;
+
+TEST_F(FreedoomDrawn, UploadedTexturesDrawAsTheirReferenceImage)
+{
+    if (!StartFreedoom("freedoom2.wad"))
+        return;
+    Con_SetInteger("rend-tex-mipmap", 0);
+    Con_SetInteger("rend-tex-filter-mag", 0);
+    QrlFrame_PixelView();
+    qrl.QR_Color4ub(40, 40, 40, 255);
+    qrl.QR_Clear(QRL_COLOR_BUFFER_BIT | QRL_DEPTH_BUFFER_BIT);
+    qrl.QR_Color4ub(255, 255, 255, 255);
+    qrl.QR_Enable(QRL_TEXTURING);
+    GL_SetTexture(R_TextureNumForName("BRNSMAL1"));
+    QrlFrame_Quad(0, 0, 32, 32);
+    GL_SetFlat(W_GetNumForName("FLOOR0_1"));
+    QrlFrame_Quad(32, 0, 32, 32);
+    qrl.QR_Disable(QRL_TEXTURING);
+    Con_SetInteger("rend-tex-mipmap", 3);
+    Con_SetInteger("rend-tex-filter-mag", 1);
+    Golden_Expect(QX_SOURCE_DIR "/Tests/render/golden", "upload-freedoom2", QrlFrame_Image());
 }
 
 INSTANTIATE_TEST_SUITE_P(Wads, FreedoomUpload,

@@ -1,15 +1,17 @@
 // A texture test on the real renderer plug-in: the texture session with the
 // plug-in started on the shared offscreen window, and the texture manager
-// and the plug-in stopped again afterwards. Skips on a machine that can make
-// no OpenGL context.
+// and the plug-in stopped again afterwards; replacements are looked for in
+// the test's folder. Skips on a machine that can make no OpenGL context.
 #ifndef PLUGIN_TEXTURE_SESSION_H
 #define PLUGIN_TEXTURE_SESSION_H
 
 #include "texture_session.h"
 
 #include "core/qx_state.h"
+#include "fixtures/freedoom.h"
 #include "fixtures/qrl_frame.h"
 #include "render/gl_tex.h"
+#include "render/r_data.h"
 
 #include <SDL.h>
 
@@ -18,6 +20,7 @@ protected:
     void SetUp() override
     {
         TextureSession::SetUp();
+        Printed([] { R_InitDataPaths(); });
         std::string why;
         SDL_Window *window = QrlFrame_OpenWindow(why);
         if (!window)
@@ -39,6 +42,23 @@ protected:
         glMaxTexSize = 2048;
         TextureSession::TearDown();
     }
+
+    // Loads the Freedoom WAD as the IWAD, reads the catalogue and starts
+    // the texture manager, their messages dropped; false when the WAD is
+    // not here.
+    bool StartFreedoom(const char *name)
+    {
+        std::string path;
+        if (!Freedoom_Path(name, path))
+            return false;
+        Printed([&] {
+            EXPECT_EQ(W_AddFile(path.c_str(), 1), 1);
+            R_InitData();
+            GL_InitTextureManager();
+        });
+        return true;
+    }
+
     bool started = false;
 };
 

@@ -6,8 +6,8 @@
 #include "core/m_path.h"
 #include "render/r_data.h"
 
-#include "fixtures/wad_builder.h"
 #include "fixtures/console_capture.h"
+#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,11 @@ const char *TestGameMode(void)
 
 // A base directory in a fresh temporary folder, a command line and the
 // game mode of each test.
-class DataPathTest : public testing::Test {
+class DataPathTest : public FileLayerTest {
 protected:
     void SetUp() override
     {
-        sandbox.Begin(temp.path);
-        base = temp.path + "/";
+        FileLayerTest::SetUp();
         gameMode = nullptr;
         modeQueries = 0;
         R_SetGameModeSource(TestGameMode);
@@ -46,7 +45,7 @@ protected:
     {
         R_SetGameModeSource(nullptr);
         Arg_FreeAll();
-        sandbox.End();
+        FileLayerTest::TearDown();
     }
 
     // The command line, then the default data paths.
@@ -84,9 +83,6 @@ protected:
         return path.starts_with(base) ? path.substr(base.size()) : path;
     }
 
-    TempDir temp;
-    FileLayerSandbox sandbox;
-    std::string base;
 };
 
 } // namespace

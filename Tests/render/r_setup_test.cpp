@@ -277,6 +277,19 @@ TEST_F(LevelSetupTest, ClipperKeepsTheRightSideAndRefusesTooManyPoints)
     EXPECT_DEATH(clipAll(), "Too many points in clipper");
 }
 
+TEST_F(LevelSetupTest, OutlineDoublingBackAlongAClipLineLosesTheSpike)
+{
+    // From real data: (383, -39) was left on the line through (464, -120) and
+    // (392, -48) beyond the polygon; a fan from it would cover the space
+    // between.
+    Vec2 points[POLYGON_MAX_POINTS] = {{383, -39}, {392, -48}, {464, -48}, {464, -120}};
+    ASSERT_EQ(R_ClipPolygon(points, 4, nullptr, 0), 3);
+    EXPECT_EQ(Sorted(points, 3),
+              (std::vector<std::pair<float, float>>{{392, -48}, {464, -120}, {464, -48}}));
+    Vec2 collinear[POLYGON_MAX_POINTS] = {{0, 0}, {0, 5}, {0, 10}, {10, 10}, {10, 0}};
+    EXPECT_EQ(R_ClipPolygon(collinear, 5, nullptr, 0), 5);  // a point along an edge stays
+}
+
 TEST_F(LevelSetupTest, FanStartsAvoidSliversAndPlanesRunBothWays)
 {
     Vec2 triangle[3] = {{0, 0}, {100, 0.0001f}, {200, 0}};
@@ -564,6 +577,10 @@ TEST_F(LevelSetupTest, MapInformationSetsFogGravityAmbientLightAndRunsItsText)
     Publish();
     Setup();
     EXPECT_EQ(mapInfo, info);  // no map information of its own: "*"
+    EXPECT_EQ(QX_GetInteger(EV_MAP_NAME), 0);  // an empty name
+    std::strcpy(info->author, "Someone");
+    EXPECT_EQ(QX_GetInteger(EV_MAP_AUTHOR), reinterpret_cast<intptr_t>(info->author));
+    EXPECT_EQ(QX_GetInteger(EV_MAP_MUSIC), -1);  // no music of that ID
     EXPECT_EQ(fogLines, (std::vector<std::string>{"fog on", "fog start 100.500000",
                                                   "fog end 2000.000000", "fog density 0.250000",
                                                   "fog color 255 0 128"}));
@@ -580,6 +597,10 @@ TEST_F(LevelSetupTest, MapInformationSetsFogGravityAmbientLightAndRunsItsText)
     fogLines.clear();
     R_SetupFog();
     EXPECT_EQ(fogLines, (std::vector<std::string>{"fog off"}));
+    Def_Destroy();  // the map information goes with the definitions
+    EXPECT_EQ(mapInfo, nullptr);
+    EXPECT_EQ(QX_GetInteger(EV_MAP_AUTHOR), 0);
+    Def_Init();
 }
 
 TEST_F(LevelSetupTest, WithoutMapInformationGravityIsOneAndPlanesRestAtTheirHeights)

@@ -7,11 +7,11 @@
 #include "console/con_session.h"
 #include "core/m_args.h"
 #include "core/w_wad.h"
+#include "fixtures/texture_builder.h"
+#include "fixtures/wad_builder.h"
 #include "render/gl_walltex.h"
 #include "render/r_anim.h"
 #include "render/r_texture.h"
-#include "fixtures/texture_builder.h"
-#include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +67,7 @@ protected:
     {
         std::string path = temp.File("t" + std::to_string(wads++) + ".wad");
         Wad_Write(path, id, lumps);
-        testing::internal::CaptureStdout();
-        int32_t loaded = W_AddFile(path.c_str(), 0);
-        testing::internal::GetCapturedStdout();
+        int32_t loaded = Wad_AddQuietly(path);
         TakeConsoleText();
         return loaded;
     }
