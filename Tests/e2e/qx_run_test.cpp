@@ -331,7 +331,9 @@ TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
         ASSERT_TRUE(ReadScreenshot(work.File(std::string(view.name) + ".tga"), image))
             << ReadWholeFile(user.File("Quellmar.out"));
         EXPECT_EQ(image.width, 320);
-        Golden_Expect(QX_SOURCE_DIR "/Tests/render/golden", view.name, image);
+        // A few texels on edges may land a pixel further on another driver.
+        Golden_Expect(QX_SOURCE_DIR "/Tests/render/golden", view.name, image,
+                      image.width * image.height / 500);
     }
 }
 
