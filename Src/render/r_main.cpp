@@ -17,6 +17,7 @@
 #include "map/p_maputil.h"
 #include "map/p_think.h"
 #include "render/gl_main.h"
+#include "render/gl_special.h"
 #include "render/r_border.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
@@ -113,7 +114,7 @@ void R_UpdateAll(void)
     R_InitSkyFlat();
     R_UpdateTranslationTables();
     QX_ReadDefs();
-    // Still to come: GL_LoadSystemTextures, with the system textures.
+    GL_LoadSystemTextures(1);
     Def_PostInit();
     // Still to come: R_InitModels, with the models.
     for (int32_t i = 0; i < MAXPLAYERS; i++) {

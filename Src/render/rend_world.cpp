@@ -451,7 +451,7 @@ static void Rend_TwoSidedSeg(WallSeg &wall)
 
 static void Rend_DrawWallSeg(const Seg *seg, Sector *front, int32_t isPolyobj)
 {
-    if (!Rend_SegFacingEye(seg))
+    if (!seg->side || !seg->line || !Rend_SegFacingEye(seg))
         return;
     WallSeg wall = {};
     wall.seg = seg;
