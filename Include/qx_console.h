@@ -67,6 +67,27 @@ enum ConLineFlag {
     CLF_TRANSMIT = 0x80000000u  // on a server also sent to every client
 };
 
+// Bits of ConsoleFont.flags.
+enum ConsoleFontFlag {
+    CFF_COLORED = 0x1  // lines take their colours; the command line is yellow
+};
+
+// How the console draws its text; Con_SetFont copies the game's record.
+// Coordinates and widths are in font units (pixels / size factors).
+typedef struct ConsoleFont {
+    int32_t flags;  // ConsoleFontFlag bits
+    float sizeX;    // horizontal scale of the text
+    float sizeY;    // vertical scale of the text
+    int32_t height; // line height in font units
+    int32_t (*drawText)(const char *text, int32_t x, int32_t y);
+    int32_t (*getWidth)(const char *text);
+    void (*filterText)(char *text);  // edits a text in place before drawing; may be null
+} ConsoleFont;
+QX_OFFSET(ConsoleFont, height, 12);
+QX_OFFSET(ConsoleFont, drawText, 16);
+QX_OFFSET(ConsoleFont, filterText, 32);
+QX_SIZE(ConsoleFont, 40);
+
 #ifdef __cplusplus
 }
 #endif
@@ -76,7 +97,7 @@ enum ConLineFlag {
 // rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_CONSOLE_EXPORTS(X, P) \
     X(29, Con_Open) \
-    P(30, Con_SetFont) \
+    X(30, Con_SetFont) \
     X(31, Con_AddCommand) \
     X(32, Con_AddVariable) \
     X(33, Con_AddCommandList) \
@@ -100,6 +121,8 @@ enum ConLineFlag {
 
 // Opens (always when dedicated) or closes the console; the game actions are switched off.
 QX_API void Con_Open(int32_t open);
+// Copies the record; the console draws its text through it from now on.
+QX_API void Con_SetFont(const ConsoleFont *font);
 // Registers a command; the record must live as long as the console.
 QX_API void Con_AddCommand(const CCmd *command);
 // Registers a variable; the record must live as long as the console.

@@ -40,18 +40,18 @@
     X(117, GL_SetFlat) \
     X(118, GL_SetTexture) \
     X(119, GL_SetRawImage) \
-    P(120, GL_DrawPatch) \
-    P(121, GL_DrawPatchPlain) \
-    P(122, GL_DrawPatchLitAlpha) \
-    P(123, GL_DrawPatchAlpha33) \
-    P(124, GL_DrawPatchAlpha66) \
-    P(125, GL_DrawShadowedPatch) \
-    P(126, GL_DrawRawScreen) \
+    X(120, GL_DrawPatch) \
+    X(121, GL_DrawPatchPlain) \
+    X(122, GL_DrawPatchLitAlpha) \
+    X(123, GL_DrawPatchAlpha33) \
+    X(124, GL_DrawPatchAlpha66) \
+    X(125, GL_DrawShadowedPatch) \
+    X(126, GL_DrawRawScreen) \
     X(127, GL_DrawLine) \
     X(128, GL_DrawRect) \
     X(129, GL_DrawRectTiled) \
     X(130, GL_DrawCutRectTiled) \
-    P(131, GL_DrawPSprite) \
+    X(131, GL_DrawPSprite) \
     X(132, GL_SetFilter) \
     X(196, GL_SetPatch) \
     X(197, PCX_GetSize) \
@@ -66,7 +66,7 @@
     X(206, GL_Update) \
     X(232, R_Reserved) \
     X(234, R_SetGameDataPath) \
-    P(235, GL_DrawRawScreenScaled) \
+    X(235, GL_DrawRawScreenScaled) \
     P(237, R_DescribePatch) \
     X(238, GL_SetColorAndAlpha) \
     P(240, R_PrecacheStateModels) \
@@ -217,6 +217,25 @@ QX_API void GL_DrawCutRectTiled(int32_t x, int32_t y, int32_t width, int32_t hei
 // A line in the colour.
 QX_API void GL_DrawLine(float x1, float y1, float x2, float y2, float r, float g, float b,
                         float a);
+// The patch of the lump at (x, y), grown by its offsets while they are switched on, in the
+// current colour; a wide patch is drawn as its two parts side by side.
+QX_API void GL_DrawPatchPlain(int32_t x, int32_t y, int32_t lump);
+// GL_DrawPatchPlain after a colour: opaque white; (intensity, intensity, intensity, alpha);
+// white at alpha 0.333 or 0.666; a black shadow at alpha 0.4 two units right and down, then
+// opaque white. All but the lit one draw nothing for a negative lump.
+QX_API void GL_DrawPatch(int32_t x, int32_t y, int32_t lump);
+QX_API void GL_DrawPatchLitAlpha(int32_t x, int32_t y, float intensity, float alpha,
+                                 int32_t lump);
+QX_API void GL_DrawPatchAlpha33(int32_t x, int32_t y, int32_t lump);
+QX_API void GL_DrawPatchAlpha66(int32_t x, int32_t y, int32_t lump);
+QX_API void GL_DrawShadowedPatch(int32_t x, int32_t y, int32_t lump);
+// The raw screen of the lump over the whole screen, moved by (x, y) and scaled; nothing for a
+// lump outside the directory. GL_DrawRawScreen draws it in white at scale 1.
+QX_API void GL_DrawRawScreenScaled(int32_t lump, float x, float y, float scaleX, float scaleY);
+QX_API void GL_DrawRawScreen(int32_t lump, float x, float y);
+// The HUD texture of the sprite lump record at (x, y), scaled, mirrored when flip is nonzero;
+// an index without a record is refused with a message.
+QX_API void GL_DrawPSprite(float x, float y, float scale, int32_t flip, int32_t lump);
 // The fullscreen filter drawn over every frame after the game's drawer: packed RGBA with red in
 // the low byte and alpha in the high byte; 0 for none.
 QX_API void GL_SetFilter(int32_t rgba);

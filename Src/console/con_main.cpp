@@ -12,9 +12,11 @@
 #include "console/con_bind.h"
 #include "console/con_cmds.h"
 #include "console/con_config.h"
+#include "console/con_draw.h"
 #include "console/con_exec.h"
 #include "console/con_line.h"
 #include "console/con_print.h"
+#include "console/con_start.h"
 #include "console/con_var.h"
 #include "core/i_input.h"
 #include "core/qx_event.h"
@@ -22,6 +24,7 @@
 #include "core/qx_state.h"
 #include "render/gl_main.h"
 #include "render/gl_tex.h"
+#include "ui/ui_draw.h"
 
 #include <strings.h>
 
@@ -48,6 +51,7 @@ static const CCmd conCommands[] = {
     {"enablebindclass", CCmdEnableBindClass, "Enable a binding class."},
     {"exec", CCmdExec, "Loads and executes a file containing console commands."},
     {"fog", CCmdFog, "Modify fog settings."},
+    {"font", CCmdFont, "Modify console font settings."},
     {"help", CCmdConsole, "Show information about the console."},
     {"if", CCmdIf, "Execute a command if the condition is true."},
     {"inc", CCmdAddSub, "Add 1 to a cvar."},
@@ -77,6 +81,7 @@ static const CCmd conCommands[] = {
     {"sub", CCmdAddSub, "Subtract something from a cvar."},
     {"texreset", CCmdResetTextures, "Force a texture reload."},
     {"toggle", CCmdToggle, "Toggle the value of a cvar between zero and nonzero."},
+    {"uicolor", CCmdUIColor, "Change Quellmar user interface colors."},
     {"unload", CCmdLoadFiles, "Unload a data file from memory."},
     {"version", CCmdVersion, "Show detailed version information."},
     {"write", CCmdWrite, "Write variables, bindings and aliases to a file."},
@@ -85,13 +90,8 @@ static const CCmd conCommands[] = {
 
 // Still to come: the owners of these variables. Until an owner takes its
 // group over, the storage lives here, each group marked with its owner.
-// The console drawer's.
-static int32_t conAlpha = 75;
-static int32_t conLight = 50;
+// The frame-rate counter's.
 static uint8_t conFps = 0;
-static uint8_t conTextShadow = 1;
-// The startup screen's.
-static uint8_t conProgress = 1;
 // The UI toolkit's and the control panel's.
 static uint8_t uiPanelHelp = 1;
 static uint8_t uiPanelTips = 1;
@@ -404,7 +404,7 @@ void Con_Init(void)
     Con_SetLineLength(CON_DEFAULT_LINE_LENGTH);
     Con_InitLine();
     Con_ClearExecBuffer();
-    // Still to come: the console font's size factors, with the console drawer.
+    Con_ResetFontSize();
     Con_AddCommandList(conCommands);
     Con_AddVariableList(conVariables);
     QX_Register();

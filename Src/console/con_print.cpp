@@ -5,6 +5,7 @@
 #include "core/fs_dir.h"
 
 #include "console/con_bind.h"
+#include "console/con_start.h"
 #include "console/con_var.h"
 #include "core/qx_main.h"
 #include "core/sys_conwin.h"
@@ -237,7 +238,7 @@ void Con_Message(const char *format, ...)
         }
         Con_Printf("%s", text);
     }
-    // Still to come: the startup screen is redrawn and shown here.
+    Con_DrawStartupScreen(1);
 }
 
 // The four lines before the last, each with a line feed, a blank line and

@@ -4,7 +4,9 @@
 #include "core/qx_loop.h"
 
 #include "audio/s_main.h"
+#include "console/con_draw.h"
 #include "console/con_exec.h"
+#include "console/con_start.h"
 #include "console/con_var.h"
 #include "core/m_util.h"
 #include "core/qx_event.h"
@@ -152,9 +154,7 @@ void QX_Ticker(double step)
     // the network main, the demos and the render ticker.
     if (loopGameTicker)  // Still to come: or a network game runs
         QX_GameTicker(step);
-    // The console ticker's first step. Still to come: the rest of it
-    // (console movement, background, blinking), with the console drawer.
-    Con_CheckExecBuffer();
+    Con_Ticker(step);
     // Still to come: UI_Ticker while loopUITicker is set, with the UI.
 }
 
@@ -184,12 +184,11 @@ void QX_FinishFrame(void)
     S_EndFrame();
 }
 
-// Until the console drawer exists: the frame starts in the console's
-// background grey and is always shown.
-static void QX_ClearToConsoleBackground(void)
+// The frame starts cleared to black and is always shown. Still to come:
+// the refresh's view, which covers the screen itself.
+static void QX_ClearFrame(void)
 {
-    float light = Con_GetInteger("con-light") / 100.0f;
-    qrl.QR_Color4f(light, light, light, 1);
+    qrl.QR_Color4f(0, 0, 0, 1);
     qrl.QR_Clear(QRL_COLOR_BUFFER_BIT | QRL_DEPTH_BUFFER_BIT);
     GL_Update(UPD_SCREEN);
 }
@@ -199,7 +198,7 @@ void QX_DrawFrame(void)
     if (noVideo)
         return;
     qrl.QR_Begin(QRL_SEQUENCE);
-    QX_ClearToConsoleBackground();
+    QX_ClearFrame();
     if (loopGameView) {
         gameLinks.drawGame();
         if (GL_DrawFilter())
@@ -209,7 +208,8 @@ void QX_DrawFrame(void)
         S_Drawer();
     }
     // Still to come: UI_Drawer and the single present request while the UI
-    // is active, and Con_Drawer after them.
+    // is active.
+    Con_Drawer();
     qrl.QR_End();
     GL_DoUpdate();
 }
@@ -224,7 +224,7 @@ static void QX_PumpWindowMessages(void)
 
 void QX_MainLoop(void)
 {
-    // Still to come: Con_StartupDone, with the startup screen.
+    Con_StartupDone();
     Sys_ShowMainWindow(1);
     if (isDedicated)
         refreshRateMaximum = QX_DEDICATED_REFRESH_RATE;

@@ -12,6 +12,7 @@
 #include "console/con_line.h"
 #include "console/con_main.h"
 #include "console/con_print.h"
+#include "console/con_start.h"
 #include "console/con_var.h"
 #include "core/fs_dir.h"
 #include "core/fs_find.h"
@@ -584,7 +585,8 @@ static void QX_StartMachine(void)
         GL_Init();
         GL_InitRefresh(1);
     }
-    // Still to come: Con_StartupInit (with its message), with the startup screen.
+    Con_StartupInit();
+    Con_Message("Con_StartupInit: Init startup screen.\n");
 }
 
 static void QX_FinishStartup(void)

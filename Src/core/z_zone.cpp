@@ -23,8 +23,12 @@
 // block after it.
 //
 // A purge by tag walks each volume in address order and frees each run of
-// neighbouring blocks at once. One lock guards the allocator, since the
-// network threads build texts in zone memory.
+// neighbouring blocks at once; one that keeps the static blocks starts at a
+// mark below which every block in use is static, so that the static data
+// of start-up is not walked at every map change.
+//
+// One lock guards the allocator, since the network threads build texts in
+// zone memory.
 #include "core/z_zone.h"
 
 #include "core/sys_thread.h"
@@ -35,7 +39,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <thread>
 
 #define ZONE_MIN_FRAGMENT 64    // a smaller remainder stays in the block it was cut from
@@ -70,6 +73,7 @@ struct ZoneBinLinks {
 struct alignas(ZONE_ALIGN) ZoneArea {
     size_t size;
     ZoneBlock *rover;
+    ZoneBlock *tagged;  // no block before it is in use with a tag but TAG_STATIC
 };
 
 struct ZoneVolume {
@@ -366,6 +370,7 @@ static ZoneVolume *CreateVolume(size_t size)
     first->volume = volume->index;
     ResizeBlock(first, size - ZONE_AREA_HEADER_SIZE);
     area->rover = first;
+    area->tagged = sentinel;
     Bin(first);
 
     std::printf("Z_Create: New %.1f MB memory volume.\n", size / 1048576.0);
@@ -408,9 +413,19 @@ static void MergeNext(ZoneBlock *block, ZoneArea *area)
     ResizeBlock(block, SizeOf(block) + SizeOf(absorbed));
     if (area->rover == absorbed)
         area->rover = block;
+    if (area->tagged == absorbed)
+        area->tagged = block;
 }
 
-// Frees a block in use; returns the free block that now holds its space.
+// A block in use takes a tag: the volume's mark of the lowest tagged block
+// follows it down.
+static void MarkTagged(ZoneBlock *block)
+{
+    ZoneArea *area = VolumeOf(block)->zone;
+    if (block->tag != TAG_STATIC && block < area->tagged)
+        area->tagged = block;
+}
+
 // A block in use becomes free in place, its owner told.
 static void ReleaseBlock(ZoneBlock *block)
 {
@@ -423,6 +438,7 @@ static void ReleaseBlock(ZoneBlock *block)
     block->slack = 0;
 }
 
+// Frees a block in use; returns the free block that now holds its space.
 static ZoneBlock *FreeBlock(ZoneBlock *block)
 {
     if (block->id != ZONEID)
@@ -605,6 +621,7 @@ static void *Allocate(size_t size, int32_t tag, void *user)
     base->id = ZONEID;
     base->slack = (uint8_t)(SizeOf(base) - sizeof(ZoneBlock) - size);
     CountPurgable(base, 1);
+    MarkTagged(base);
     VolumeOf(base)->zone->rover = After(base);
     return data;
 }
@@ -691,6 +708,8 @@ static ZoneBlock *FreeRun(ZoneBlock *block, ZoneArea *area, int32_t lowTag, int3
             ReleaseBlock(run);
         if (area->rover == run)
             area->rover = start;
+        if (area->tagged == run)
+            area->tagged = start;
         size += SizeOf(run);
     }
     ResizeBlock(start, size);
@@ -699,19 +718,27 @@ static ZoneBlock *FreeRun(ZoneBlock *block, ZoneArea *area, int32_t lowTag, int3
     return run;
 }
 
-// Each volume in address order.
+// Each volume in address order; a purge that keeps the static blocks
+// starts at the lowest block with another tag, and leaves the mark at the
+// lowest such block that stays.
 void Z_FreeTags(int32_t lowTag, int32_t highTag)
 {
     ZoneGuard guard;
+    const bool staticsStay = lowTag > TAG_STATIC || highTag < TAG_STATIC;
     for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next) {
         ZoneArea *area = volume->zone;
         ZoneBlock *sentinel = Sentinel(area);
-        for (ZoneBlock *block = FirstBlock(area); block != sentinel;) {
-            if (InTags(block, lowTag, highTag))
+        ZoneBlock *lowest = sentinel;
+        for (ZoneBlock *block = staticsStay ? area->tagged : FirstBlock(area); block != sentinel;) {
+            if (InTags(block, lowTag, highTag)) {
                 block = FreeRun(block, area, lowTag, highTag);
-            else
-                block = After(block);
+                continue;
+            }
+            if (lowest == sentinel && !IsFree(block) && block->tag != TAG_STATIC)
+                lowest = block;
+            block = After(block);
         }
+        area->tagged = lowest;
     }
 }
 
@@ -724,6 +751,7 @@ void Z_ChangeTag(void *ptr, int32_t tag)
     CountPurgable(block, -1);
     block->tag = tag;
     CountPurgable(block, 1);
+    MarkTagged(block);
 }
 
 void Z_ChangeUser(void *ptr, void *user)

@@ -14,7 +14,7 @@
 // block; every block starts with a block header and holds its data rounded
 // up to ZONE_ALIGN bytes.
 #define ZONE_ALIGN 16
-#define ZONE_AREA_HEADER_SIZE 48  // the area's own bytes: its header and the sentinel
+#define ZONE_AREA_HEADER_SIZE 64  // the area's own bytes: its header and the sentinel
 #define ZONE_BLOCK_HEADER_SIZE 32
 
 struct ZoneVolume;

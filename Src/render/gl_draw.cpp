@@ -1,10 +1,16 @@
 // 2D drawing for the game: the drawing colour from the palette or RGBA,
 // rectangles with the bound texture once or repeated, a rectangle with a
-// hole, lines and the fullscreen colour filter, all in 320 x 200 units.
+// hole, lines, patches, raw screens, the weapon sprite and the fullscreen
+// colour filter, all in 320 x 200 units.
 #include "render/gl_draw.h"
 
+#include "core/w_wad.h"
+#include "render/gl_main.h"
+#include "render/gl_rawpatch.h"
+#include "render/gl_sprite.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
+#include "render/r_texture.h"
 
 #include <algorithm>
 
@@ -158,4 +164,127 @@ int32_t GL_DrawFilter(void)
     GL_Quad(0, 0, DRAW_SCREEN_WIDTH, DRAW_SCREEN_HEIGHT, 0, 0, 1, 1);
     qrl.QR_Enable(QRL_TEXTURING);
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Patches, raw screens and the weapon sprite
+
+static int32_t GL_IsLumpTexInfo(int32_t lump)
+{
+    return lump >= 0 && lump < numLumpTexInfo;
+}
+
+void GL_DrawPatchPlain(int32_t x, int32_t y, int32_t lump)
+{
+    if (!GL_IsLumpTexInfo(lump))
+        return;
+    GL_SetPatch(lump);
+    const LumpTexInfo &info = lumpTexInfo[lump];
+    if (usePatchOffsets) {
+        x += info.offsetX;
+        y += info.offsetY;
+    }
+    const float left = (float)x, top = (float)y, middle = left + info.width[0];
+    GL_Quad(left, top, middle, top + info.height, 0, 0, 1, 1);
+    if (!GL_GetOtherPart(lump))
+        return;
+    GL_BindTexture(GL_GetOtherPart(lump));
+    GL_Quad(middle, top, middle + info.width[1], top + info.height, 0, 0, 1, 1);
+}
+
+// The patch in a colour; nothing for a negative lump.
+static void GL_DrawPatchInColor(int32_t x, int32_t y, int32_t lump, float r, float g, float b,
+                                float a)
+{
+    if (lump < 0)
+        return;
+    qrl.QR_Color4f(r, g, b, a);
+    GL_DrawPatchPlain(x, y, lump);
+}
+
+void GL_DrawPatch(int32_t x, int32_t y, int32_t lump)
+{
+    GL_DrawPatchInColor(x, y, lump, 1, 1, 1, 1);
+}
+
+void GL_DrawPatchLitAlpha(int32_t x, int32_t y, float intensity, float alpha, int32_t lump)
+{
+    qrl.QR_Color4f(intensity, intensity, intensity, alpha);
+    GL_DrawPatchPlain(x, y, lump);
+}
+
+void GL_DrawPatchAlpha33(int32_t x, int32_t y, int32_t lump)
+{
+    GL_DrawPatchInColor(x, y, lump, 1, 1, 1, 0.333f);
+}
+
+void GL_DrawPatchAlpha66(int32_t x, int32_t y, int32_t lump)
+{
+    GL_DrawPatchInColor(x, y, lump, 1, 1, 1, 0.666f);
+}
+
+void GL_DrawShadowedPatch(int32_t x, int32_t y, int32_t lump)
+{
+    GL_DrawPatchInColor(x + 2, y + 2, lump, 0, 0, 0, 0.4f);
+    GL_DrawPatchInColor(x, y, lump, 1, 1, 1, 1);
+}
+
+void GL_DrawRawScreenScaled(int32_t lump, float x, float y, float scaleX, float scaleY)
+{
+    if (lump < 0 || lump >= W_NumLumps() || !GL_IsLumpTexInfo(lump))
+        return;
+    const float w = (float)screenWidth, h = (float)screenHeight;
+    qrl.QR_MatrixMode(QRL_MODELVIEW);
+    qrl.QR_PushMatrix();
+    qrl.QR_LoadIdentity();
+    qrl.QR_Translatef(w * x / DRAW_SCREEN_WIDTH, h * y / DRAW_SCREEN_HEIGHT, 0);
+    qrl.QR_Scalef(scaleX, scaleY, 1);
+    qrl.QR_MatrixMode(QRL_PROJECTION);
+    qrl.QR_PushMatrix();
+    qrl.QR_LoadIdentity();
+    qrl.QR_Ortho(0, 0, w, h, -1, 1);
+    GL_SetRawImage(lump, 1);
+    const LumpTexInfo &info = lumpTexInfo[lump];
+    const int32_t twoParts = info.texture[1] != 0;
+    const float bottom = twoParts ? info.height / (float)RAW_PART_ROWS : 1;
+    const float split = info.width[0] * w / DRAW_SCREEN_WIDTH;
+    GL_Quad(0, 0, split, h, 0, 0, 1, bottom);
+    if (twoParts) {
+        GL_SetRawImage(lump, 2);
+        GL_Quad(split - 1, 0, w, h, 0, 0, 1, bottom);
+    }
+    qrl.QR_MatrixMode(QRL_MODELVIEW);
+    qrl.QR_PopMatrix();
+    qrl.QR_MatrixMode(QRL_PROJECTION);
+    qrl.QR_PopMatrix();
+}
+
+void GL_DrawRawScreen(int32_t lump, float x, float y)
+{
+    qrl.QR_Color4f(1, 1, 1, 1);
+    GL_DrawRawScreenScaled(lump, x, y, 1, 1);
+}
+
+void GL_DrawPSprite(float x, float y, float scale, int32_t flip, int32_t lump)
+{
+    const SpriteLump *sprite = R_GetSpriteLump(lump);
+    if (!sprite) {
+        Con_Message("GL_DrawPSprite: Bad sprite lump %i.\n", lump);
+        return;
+    }
+    GL_SetSprite(lump, SPRITE_HUD);
+    const float f = flip ? 1.0f : 0.0f;
+    const float w = sprite->width, h = sprite->height;
+    const float s = sprite->texCoord[SPRITE_HUD][0] - 0.4f / CeilPow2(sprite->width);
+    const float t = sprite->texCoord[SPRITE_HUD][1] - 0.4f / CeilPow2(sprite->height);
+    qrl.QR_Begin(QRL_QUADS);
+    qrl.QR_TexCoord2f(f * s, 0);
+    qrl.QR_Vertex2f(x, y);
+    qrl.QR_TexCoord2f((1 - f) * s, 0);
+    qrl.QR_Vertex2f(x + w * scale, y);
+    qrl.QR_TexCoord2f((1 - f) * s, t);
+    qrl.QR_Vertex2f(x + w * scale, y + h * scale);
+    qrl.QR_TexCoord2f(f * s, t);
+    qrl.QR_Vertex2f(x, y + h * scale);
+    qrl.QR_End();
 }

@@ -1,6 +1,6 @@
 // 2D drawing for the game on the virtual 320 x 200 screen: the drawing
-// colour, rectangles plain and tiled, lines, the patch offsets switch and
-// the fullscreen filter.
+// colour, rectangles plain and tiled, lines, patches, raw screens, the
+// weapon sprite, the patch offsets switch and the fullscreen filter.
 #ifndef GL_DRAW_H
 #define GL_DRAW_H
 
@@ -22,6 +22,9 @@ int32_t GL_DrawFilter(void);
 
 // Exported, declared with their contracts in qx_render.h: GL_SetColor,
 //   GL_SetColorAndAlpha, GL_SetColorRGBA, GL_DrawRect, GL_DrawRectTiled,
-//   GL_DrawCutRectTiled, GL_DrawLine, GL_SetFilter.
+//   GL_DrawCutRectTiled, GL_DrawLine, GL_SetFilter, GL_DrawPatch,
+//   GL_DrawPatchPlain, GL_DrawPatchLitAlpha, GL_DrawPatchAlpha33,
+//   GL_DrawPatchAlpha66, GL_DrawShadowedPatch, GL_DrawRawScreen,
+//   GL_DrawRawScreenScaled, GL_DrawPSprite.
 
 #endif

@@ -4,7 +4,10 @@
 #include "render/gl_main.h"
 
 #include "Platform/plat_display.h"
+#include "console/con_draw.h"
+#include "console/con_exec.h"
 #include "console/con_print.h"
+#include "console/con_start.h"
 #include "console/con_var.h"
 #include "core/m_args.h"
 #include "core/m_util.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -131,17 +135,73 @@ static int32_t GL_RampOutOfDate(void)
 // ---------------------------------------------------------------------------
 // Start and stop
 
-static void GL_InitFont(void)
+int32_t glFontFixed, glFontVariable;
+static int32_t glVarFontInited;
+
+void GL_InitFont(void)
 {
     FR_Init();
     FR_PrepareFont("Fixed");
-    // Still to come: "Fixed" becomes the console and the variable font and
-    // the console's line length follows it, with the console drawer.
+    glFontFixed = glFontVariable = FR_GetCurrent();
+    Con_MaxLineLength();
 }
 
-static void GL_ShutdownFont(void)
+void GL_ShutdownFont(void)
 {
     FR_Shutdown();
+    glFontFixed = glFontVariable = 0;
+    glVarFontInited = 0;
+}
+
+void GL_SetConsoleFontId(int32_t id)
+{
+    if (glFontVariable == glFontFixed)
+        glFontVariable = id;
+    glFontFixed = id;
+}
+
+// The variable font's name for a screen height.
+static const char *GL_VarFontName(int32_t height)
+{
+    if (height < 300)
+        return "Small7";
+    if (height < 400)
+        return "Small8";
+    if (height < 480)
+        return "Small10";
+    if (height < 600)
+        return "System";
+    return height >= 800 ? "Large" : "System12";
+}
+
+void GL_InitVarFont(void)
+{
+    if (noVideo || glVarFontInited)
+        return;
+    int32_t old = FR_GetCurrent();
+    if (verbose >= 2) {
+        Con_Message("GL_InitVarFont.\n");
+        Con_Message("GL_InitVarFont: Old font = %i.\n", old);
+    }
+    if (FR_PrepareFont(GL_VarFontName(screenHeight)))
+        glFontVariable = FR_GetCurrent();
+    if (verbose >= 2)
+        Con_Message("GL_InitVarFont: Variable font = %i.\n", glFontVariable);
+    FR_SetFont(old);
+    if (verbose >= 2)
+        Con_Message("GL_InitVarFont: Restored old font %i.\n", old);
+    glVarFontInited = 1;
+}
+
+void GL_ShutdownVarFont(void)
+{
+    if (!glVarFontInited)
+        return;
+    if (glFontVariable != glFontFixed)
+        FR_DestroyFont(glFontVariable);
+    FR_SetFont(glFontFixed);
+    glFontVariable = glFontFixed;
+    glVarFontInited = 0;
 }
 
 // The number after an option; fallback when the option is absent or last.
@@ -240,11 +300,7 @@ void GL_InitRefresh(int32_t reload)
 
 void GL_ShutdownRefresh(void)
 {
-    // The special textures go first: the texture manager's clearing does
-    // not reach them.
-    GL_ClearRuntimeSpecialTextures();
-    GL_ClearSystemTextures();
-    GL_ShutdownTextureManager();
+    GL_ShutdownTextureManager();  // with the special and system textures
     GL_ShutdownSkins();
 }
 
@@ -371,7 +427,18 @@ void GL_BlendMode(int32_t mode)
 // ---------------------------------------------------------------------------
 // Display modes
 
-static int32_t resetFogWasOn;
+static int32_t resetFogWasOn, resetStartupWasOn;
+
+// The name of the current font; "Fixed" when none is current.
+static void GL_CurrentFontName(char *name, size_t size)
+{
+    std::snprintf(name, size, "Fixed");
+    for (int32_t i = 0; i < FR_FontCount(); i++) {
+        if (FR_Font(i)->id == FR_GetCurrent())
+            std::snprintf(name, size, "%s", FR_Font(i)->name);
+    }
+}
+static char resetFontName[FONT_NAME_SIZE];
 
 void GL_TotalReset(int32_t shutdown, int32_t reload)
 {
@@ -379,16 +446,23 @@ void GL_TotalReset(int32_t shutdown, int32_t reload)
         return;
     if (shutdown) {
         resetFogWasOn = glFogOn;
-        // Still to come: the startup screen is left (Con_StartupDone) or the
-        // current font's name remembered here.
+        resetStartupWasOn = startupScreen;
+        if (startupScreen) {
+            Con_StartupDone();
+        } else {
+            GL_CurrentFontName(resetFontName, sizeof(resetFontName));
+        }
         GL_ShutdownRefresh();
         GL_ShutdownFont();
         return;
     }
     GL_InitFont();
-    // Still to come: the startup screen is entered again (Con_StartupInit)
-    // or the font restored ("font name") here.
-    GL_Init2DState();
+    if (resetStartupWasOn) {
+        Con_StartupInit();
+    } else {
+        Con_Executef(1, "font name %s", resetFontName);
+        GL_Init2DState();
+    }
     GL_InitRefresh(reload);
     R_SetupFog();  // the map's fog again
     if (resetFogWasOn)

@@ -60,6 +60,16 @@ void GL_GetGammaRamp(void);
 void GL_SetGammaRamp(const uint16_t *ramp);
 void GL_UpdateGammaRamp(void);
 
+// The console font and the variable font of the startup screen and the UI
+// (font ids; the same font until GL_InitVarFont makes one by screen height).
+extern int32_t glFontFixed, glFontVariable;
+void GL_InitFont(void);
+void GL_ShutdownFont(void);
+void GL_InitVarFont(void);
+void GL_ShutdownVarFont(void);
+// The console font is now the font of this id (the font command made it).
+void GL_SetConsoleFontId(int32_t id);
+
 void GL_InitRefresh(int32_t reload);
 void GL_ShutdownRefresh(void);
 

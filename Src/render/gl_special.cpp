@@ -17,6 +17,7 @@
 #include "render/r_data.h"
 #include "render/r_qrl.h"
 #include "render/r_texture.h"
+#include "ui/ui_draw.h"
 
 #include "qx_bytes.h"
 
@@ -371,7 +372,7 @@ void GL_LoadSystemTextures(int32_t withLightMaps)
 {
     if (!GL_IsTextureManagerInited())
         return;
-    // Still to come: UI_LoadTextures once the UI toolkit exists.
+    UI_LoadTextures();
     GL_SetLightTexture(LST_DYNAMIC);
     GL_SetLightTexture(LST_GRADIENT);
     if (withLightMaps)
@@ -386,8 +387,8 @@ void GL_ClearSystemTextures(void)
     ForEachLightMap(GL_DeleteLightMap);
     for (uint32_t &texture : lightTextures)
         DeleteTexture(&texture);
-    // Still to come: UI_ClearTextures and PG_ShutdownTextures once the UI
-    // toolkit and particle rendering exist.
+    UI_ClearTextures();
+    // Still to come: PG_ShutdownTextures once particle rendering exists.
 }
 
 // ---------------------------------------------------------------------------

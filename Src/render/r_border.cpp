@@ -7,6 +7,7 @@
 #include "render/gl_draw.h"
 #include "render/gl_main.h"
 #include "render/r_qrl.h"
+#include "render/r_texture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -75,20 +76,20 @@ static int32_t R_BindBorderFlat(void)
 static int32_t R_BindBorderPatch(int32_t part, int32_t *width, int32_t *height)
 {
     *width = *height = 0;
-    if (R_BorderLump(part) < 0)
+    const int32_t lump = R_BorderLump(part);
+    if (lump < 0 || lump >= numLumpTexInfo || !GL_SetPatch(lump))
         return 0;
-    // Still to come: GL_SetPatch binds the patch and its LumpTexInfo gives
-    // the size, once patches are textures.
-    return 0;
+    *width = lumpTexInfo[lump].width[0];
+    *height = lumpTexInfo[lump].height;
+    return 1;
 }
 
-// The patch of a part at (x, y).
+// The patch of a part at (x, y); an unset or missing one is left out.
 static void R_DrawBorderPatch(int32_t part, int32_t x, int32_t y)
 {
-    if (R_BorderLump(part) < 0)
-        return;
-    // Still to come: GL_DrawPatch (x, y, lump) once patches are drawn.
-    (void)x, (void)y;
+    const int32_t lump = R_BorderLump(part);
+    if (lump >= 0)
+        GL_DrawPatch(x, y, lump);
 }
 
 static void R_DrawTopEdge(void)

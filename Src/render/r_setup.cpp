@@ -110,11 +110,11 @@ static void R_AddVertexOwner(const Vertex *vertex, const Sector *sector)
 {
     if (!sector)
         return;
-    int32_t v = P_MapElementIndex(MAP_VERTEXES, vertex);
-    if (v < 0)
-        return;
+    int32_t v = P_MapElementIndex(MAP_VERTEXES, vertex), s = R_SectorIndex(sector);
+    if (v < 0 || s < 0 || s > UINT16_MAX)
+        return;  // not of the map, or beyond what an owner list holds
     VertexOwners &owners = vertexOwners[v];
-    uint16_t index = (uint16_t)R_SectorIndex(sector);
+    uint16_t index = (uint16_t)s;
     for (int32_t i = 0; i < owners.count; i++) {
         if (owners.list[i] == index)
             return;

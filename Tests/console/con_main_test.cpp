@@ -4,7 +4,9 @@
 #include "console/con_main.h"
 
 #include "con_session.h"
+#include "console/con_draw.h"
 #include "console/con_line.h"
+#include "console/con_start.h"
 #include "core/qx_loop.h"
 #include "core/qx_main.h"
 
@@ -113,11 +115,17 @@ TEST_F(ConsoleStart, VariablesOfBuiltModulesAreTheirOwn)
     Con_SetInteger("con-key-show", 1);
     EXPECT_EQ(conKeyShow, 1);
     Con_SetInteger("con-key-show", 0);
+    Con_SetInteger("con-alpha", 40);
+    EXPECT_EQ(conAlpha, 40);
+    Con_SetInteger("con-alpha", 75);
+    Con_SetInteger("con-progress", 0);
+    EXPECT_EQ(conProgress, 0);
+    Con_SetInteger("con-progress", 1);
 }
 
 TEST_F(ConsoleStart, CommandsOfModulesStillToComeAreAbsent)
 {
-    for (const char *name : {"font", "panel", "net", "connect", "login", "chat", "uicolor"})
+    for (const char *name : {"panel", "net", "connect", "login", "chat"})
         EXPECT_EQ(Con_GetCommand(name), nullptr) << name;
 }
 

@@ -287,6 +287,36 @@ TEST_F(Zone, APurgableBlockIsSparedWhileAFreeBlockFits)
     Z_CheckHeap();
 }
 
+// A purge that keeps the static blocks starts at the lowest block with
+// another tag: that mark follows blocks merged away and tags given later.
+TEST_F(Zone, PurgesFindTaggedBlocksAfterMergesAndTagChanges)
+{
+    void *map1 = nullptr, *map2 = nullptr, *filler = nullptr;
+    char *first = (char *)Z_Malloc(1000, TAG_STATIC, nullptr);
+    Z_Malloc(1000, TAG_MAP, &map1);  // the lowest block with another tag
+    Z_Malloc(1000, TAG_MAP, &map2);
+    void *kept = Z_Malloc(1000, TAG_STATIC, nullptr);
+    Z_Free(first);
+    Z_Free(map1);  // merges into the free block before it
+    // The room of both, its bytes overwritten, the header of map1 with them.
+    Z_Malloc(2 * BlockSize(1000) - ZONE_BLOCK_HEADER_SIZE, TAG_STATIC, &filler);
+    ASSERT_EQ(filler, first);
+    std::memset(filler, 0xFF, 2 * BlockSize(1000) - ZONE_BLOCK_HEADER_SIZE);
+    Z_FreeTags(TAG_MAP, TAG_MAP);
+    EXPECT_EQ(map2, nullptr);
+    EXPECT_EQ(filler, first);
+    Z_CheckHeap();
+
+    // The lowest block, static until now, takes the map tag.
+    Z_Malloc(1000, TAG_MAP, &map2);
+    Z_ChangeTag(filler, TAG_MAP);
+    Z_FreeTags(TAG_MAP, TAG_MAP);
+    EXPECT_EQ(filler, nullptr);
+    EXPECT_EQ(map2, nullptr);
+    EXPECT_EQ(Z_GetTag(kept), TAG_STATIC);
+    Z_CheckHeap();
+}
+
 TEST_F(Zone, SeededRandomRunsKeepTheHeapSound)
 {
     struct Live {

@@ -1,9 +1,11 @@
 // 2D drawing for the game: the drawing colour, rectangles plain, tiled and
-// with a hole, lines and the fullscreen filter through the recording fake;
-// the filter's darkening drawn by the renderer plug-in.
+// with a hole, lines, the fullscreen filter, patches, raw screens and the
+// weapon sprite through the recording fake; the filter's darkening drawn by
+// the renderer plug-in.
 #include "fixtures/qrl_frame.h"
 #include "gl_session.h"
 #include "render/gl_draw.h"
+#include "upload_session.h"
 
 #include <cmath>
 #include <cstdio>
@@ -244,4 +246,169 @@ TEST_F(FilterFrame, HalfABlackFilterDarkensTheWholeScreenByHalf)
             EXPECT_NEAR(pixel[1], 50, 2) << x << "," << y;
             EXPECT_NEAR(pixel[2], 20, 2) << x << "," << y;
         }
+}
+
+// --- Patches, raw screens and the weapon sprite --------------------------------
+
+namespace {
+
+// A solid patch with its offsets set.
+std::string OffsetPatch(int32_t width, int32_t height, uint8_t index, int16_t left, int16_t top)
+{
+    std::string lump = Tex_SolidPatch(width, height, index);
+    lump[4] = (char)(left & 0xFF), lump[5] = (char)(left >> 8);
+    lump[6] = (char)(top & 0xFF), lump[7] = (char)(top >> 8);
+    return lump;
+}
+
+class PatchDrawing : public UploadSession {
+protected:
+    void SetUp() override
+    {
+        UploadSession::SetUp();
+        glMaxTexSize = 64;
+        Add({{"PLAYPAL", TestPalette()},
+             {"P", Tex_SolidPatch(8, 8, 5)},
+             {"PNAMES", Tex_PatchNames({"P"})},
+             {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}}, {"SOLID", 8, 8, {{0, 0, 0}}}})},
+             {"NARROW", OffsetPatch(8, 4, 5, 3, 2)},
+             {"WIDE", Tex_SolidPatch(100, 4, 6)},
+             {"RAW", std::string(320 * 200, '\x07')}},
+            "IWAD");
+        StartTextures();
+        GL_UsePatchOffsets(0);
+    }
+    void TearDown() override
+    {
+        GL_UsePatchOffsets(0);
+        UploadSession::TearDown();
+    }
+};
+
+typedef std::array<float, 4> Rect;
+
+std::vector<Rect> Rects(const std::vector<std::vector<DrawnVertex>> &quads)
+{
+    std::vector<Rect> rects;
+    for (const auto &q : quads)
+        rects.push_back({q[0].x, q[0].y, q[2].x, q[2].y});
+    return rects;
+}
+
+} // namespace
+
+TEST_F(PatchDrawing, APatchIsOneQuadAtItsPlaceOrItsOffsets)
+{
+    size_t first = fakeQrl.log.size();
+    GL_DrawPatch(10, 20, Lump("NARROW"));
+    EXPECT_EQ(Rects(DrawnQuads(first)), (std::vector<Rect>{{10, 20, 18, 24}}));
+    EXPECT_EQ(fakeQrl.color[3], 1);
+    EXPECT_NE(fakeQrl.bound[0], 0u);
+    GL_UsePatchOffsets(1);
+    first = fakeQrl.log.size();
+    GL_DrawPatchPlain(10, 20, Lump("NARROW"));
+    EXPECT_EQ(Rects(DrawnQuads(first)), (std::vector<Rect>{{7, 18, 15, 22}}));
+    first = fakeQrl.log.size();
+    for (int32_t bad : {-1, -5, 1 << 30}) {
+        GL_DrawPatch(0, 0, bad);
+        GL_DrawPatchPlain(0, 0, bad);
+        GL_DrawShadowedPatch(0, 0, bad);
+    }
+    EXPECT_TRUE(DrawnQuads(first).empty());
+}
+
+TEST_F(PatchDrawing, APatchWiderThanTheLargestTextureIsTwoQuadsSideBySide)
+{
+    size_t first = fakeQrl.log.size();
+    GL_DrawPatch(0, 50, Lump("WIDE"));
+    const LumpTexInfo &info = lumpTexInfo[Lump("WIDE")];
+    ASSERT_NE(info.texture[1], 0u);
+    EXPECT_EQ(info.width[0] + info.width[1], 100);
+    const float middle = info.width[0];
+    EXPECT_EQ(Rects(DrawnQuads(first)),
+              (std::vector<Rect>{{0, 50, middle, 54}, {middle, 50, 100, 54}}));
+    EXPECT_EQ(fakeQrl.bound[0], info.texture[1]);
+}
+
+TEST_F(PatchDrawing, ThePatchDrawersDifferInTheirColours)
+{
+    const int32_t lump = Lump("NARROW");
+    const struct {
+        const char *what;
+        void (*draw)(int32_t lump);
+        std::vector<std::string> colours;
+    } cases[] = {
+        {"opaque", [](int32_t l) { GL_DrawPatch(0, 0, l); }, {"QR_Color4f 1 1 1 1"}},
+        {"lit", [](int32_t l) { GL_DrawPatchLitAlpha(0, 0, 0.5f, 0.25f, l); },
+         {"QR_Color4f 0.5 0.5 0.5 0.25"}},
+        {"a third", [](int32_t l) { GL_DrawPatchAlpha33(0, 0, l); }, {"QR_Color4f 1 1 1 0.333"}},
+        {"two thirds", [](int32_t l) { GL_DrawPatchAlpha66(0, 0, l); },
+         {"QR_Color4f 1 1 1 0.666"}},
+        {"shadowed", [](int32_t l) { GL_DrawShadowedPatch(0, 0, l); },
+         {"QR_Color4f 0 0 0 0.4", "QR_Color4f 1 1 1 1"}},
+    };
+    for (const auto &c : cases) {
+        size_t first = fakeQrl.log.size();
+        c.draw(lump);
+        std::vector<std::string> colours;
+        for (size_t i = first; i < fakeQrl.log.size(); i++)
+            if (fakeQrl.log[i].rfind("QR_Color", 0) == 0)
+                colours.push_back(fakeQrl.log[i]);
+        EXPECT_EQ(colours, c.colours) << c.what;
+    }
+    size_t first = fakeQrl.log.size();
+    GL_DrawShadowedPatch(10, 10, lump);
+    EXPECT_EQ(Rects(DrawnQuads(first)), (std::vector<Rect>{{12, 12, 20, 16}, {10, 10, 18, 14}}));
+}
+
+TEST_F(PatchDrawing, ARawScreenIsDrawnInPixelsFromItsOffset)
+{
+    screenWidth = 640, screenHeight = 400;
+    size_t depth = fakeQrl.matrices[QRL_MODELVIEW].size();
+    size_t first = fakeQrl.log.size();
+    GL_DrawRawScreen(Lump("RAW"), 160, 0);
+    EXPECT_EQ(fakeQrl.matrices[QRL_MODELVIEW].size(), depth);
+    std::string log = FakeQRL_LogFrom(first);
+    EXPECT_NE(log.find("QR_Translatef 320 0 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("QR_Ortho 0 0 640 400 -1 1"), std::string::npos) << log;
+    auto quads = DrawnQuads(first);
+    EXPECT_EQ(Rects(quads), (std::vector<Rect>{{0, 0, 512, 400}, {511, 0, 640, 400}}));
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads[0][2].t, 200 / 256.0f);
+    EXPECT_EQ(fakeQrl.bound[0], lumpTexInfo[Lump("RAW")].texture[1]);
+    first = fakeQrl.log.size();
+    GL_DrawRawScreenScaled(-1, 0, 0, 1, 1);
+    GL_DrawRawScreenScaled(W_NumLumps(), 0, 0, 1, 1);
+    EXPECT_EQ(fakeQrl.log.size(), first);
+}
+
+TEST_F(PatchDrawing, TheWeaponSpriteIsMirroredInPlace)
+{
+    const int32_t index = R_InstallSpriteLump(Lump("NARROW"));
+    ASSERT_GE(index, 0);
+    size_t first = fakeQrl.log.size();
+    GL_DrawPSprite(10, 20, 2, 0, index);
+    auto plain = DrawnQuads(first);
+    first = fakeQrl.log.size();
+    GL_DrawPSprite(10, 20, 2, 7, index);
+    auto mirrored = DrawnQuads(first);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(mirrored.size(), 1u);
+    EXPECT_EQ(Rects(plain), (std::vector<Rect>{{10, 20, 26, 28}}));
+    EXPECT_EQ(Rects(mirrored), Rects(plain));
+    const SpriteLump *sprite = R_GetSpriteLump(index);
+    const float s = sprite->texCoord[SPRITE_HUD][0] - 0.4f / 8;
+    const float t = sprite->texCoord[SPRITE_HUD][1] - 0.4f / 4;
+    for (int i = 0; i < 4; i++) {
+        EXPECT_FLOAT_EQ(plain[0][i].s, i == 1 || i == 2 ? s : 0) << i;
+        EXPECT_FLOAT_EQ(mirrored[0][i].s, s - plain[0][i].s) << i;
+        EXPECT_FLOAT_EQ(plain[0][i].t, i >= 2 ? t : 0) << i;
+    }
+    EXPECT_EQ(fakeQrl.bound[0], sprite->hudTexture);
+    TakeConsoleText();
+    first = fakeQrl.log.size();
+    GL_DrawPSprite(0, 0, 1, 0, 9999);
+    GL_DrawPSprite(0, 0, 1, 0, -1);
+    EXPECT_TRUE(DrawnQuads(first).empty());
+    EXPECT_NE(TakeConsoleText().find("GL_DrawPSprite: Bad sprite lump 9999."), std::string::npos);
 }

@@ -50,7 +50,8 @@ protected:
 
 TEST_F(RawAndPatches, AFullRawScreenSplitsInto256And64Columns)
 {
-    Start({{"TITLE", ColumnsLump(200)}});
+    Start({{"TITLE", ColumnsLump(200)}, {"PATCH", Tex_SolidPatch(4, 4, 1)}});
+    const uint32_t patch = GL_SetPatch(Lump("PATCH"));
     const uint32_t first = GL_SetRawImage(Lump("TITLE"), 1);
     ASSERT_NE(first, 0u);
     EXPECT_EQ(boundTexture, 0u);  // raw screens leave no bound texture
@@ -79,14 +80,15 @@ TEST_F(RawAndPatches, AFullRawScreenSplitsInto256And64Columns)
     } refused[] = {{Lump("TITLE"), 3}, {Lump("TITLE"), -1}, {-1, 0}, {W_NumLumps(), 1}};
     for (const auto &r : refused)
         EXPECT_EQ(GL_SetRawImage(r.lump, r.part), 0u) << r.lump << " " << r.part;
-    // smoothscr reaches both parts of the listed screen only.
+    // smoothscr reaches both parts of the listed screen, not the patch.
     char name[] = "smoothscr", zero[] = "0";
     char *argv[] = {name, zero};
     CCmdSmoothRaw(2, argv);
     EXPECT_EQ(Uploaded(info.texture[0]).parameters.at(QRL_MAG_FILTER), QRL_NEAREST);
     EXPECT_EQ(Uploaded(info.texture[1]).parameters.at(QRL_MAG_FILTER), QRL_NEAREST);
+    EXPECT_EQ(Uploaded(patch).parameters.at(QRL_MAG_FILTER), QRL_LINEAR);
     GL_DeleteRawImages();
-    EXPECT_TRUE(fakeQrl.textures.empty());
+    EXPECT_EQ(fakeQrl.textures.size(), 1u);  // the patch's
     EXPECT_EQ(Info("TITLE").texture[1], 0u);
 }
 

@@ -13,7 +13,6 @@
 #include "render/gl_tex.h"
 #include "render/r_data.h"
 
-#include <SDL.h>
 
 class PluginTextureSession : public TextureSession {
 protected:
@@ -22,11 +21,9 @@ protected:
         TextureSession::SetUp();
         Printed([] { R_InitDataPaths(); });
         std::string why;
-        SDL_Window *window = QrlFrame_OpenWindow(why);
-        if (!window)
+        if (!QrlFrame_OpenWindow(why))
             GTEST_SKIP() << why;
-        ASSERT_TRUE(QX_InitQRL(QX_BASE_DIR, nullptr));
-        qrl.QR_SetInteger(QRL_WINDOW_HANDLE, (int32_t)SDL_GetWindowID(window));
+        ASSERT_TRUE(QrlFrame_LoadPlugin(why)) << why;
         ASSERT_EQ(qrl.QR_Init(QRL_FRAME_WIDTH, QRL_FRAME_HEIGHT, 0, 0), 1);
         started = true;
         noVideo = 0;

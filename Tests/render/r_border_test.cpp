@@ -6,6 +6,7 @@
 #include "plugin_texture_session.h"
 #include "render/gl_draw.h"
 #include "render/r_border.h"
+#include "upload_session.h"
 
 #include <cstdio>
 
@@ -13,13 +14,44 @@
 
 namespace {
 
-// A patch header of the size with no columns to speak of.
-std::string PatchLump(int16_t width, int16_t height)
+// A solid patch with its offsets set, which the border never uses.
+std::string BorderPatch(int32_t width, int32_t height, uint8_t index)
 {
-    std::string bytes(8 + 4 * width, '\0');
-    bytes[0] = (char)(width & 0xFF), bytes[1] = (char)(width >> 8);
-    bytes[2] = (char)(height & 0xFF), bytes[3] = (char)(height >> 8);
-    return bytes;
+    std::string lump = Tex_SolidPatch(width, height, index);
+    lump[4] = 5, lump[6] = 7;
+    return lump;
+}
+
+// A 64 x 64 flat of checks eight wide, shaded from top to bottom.
+std::string CheckedFlat(void)
+{
+    std::string flat(4096, '\0');
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            flat[y * 64 + x] = (char)(64 + ((x / 8 + y / 8) % 2) * 96 + y);
+    return flat;
+}
+
+// The border's graphics: edges 6 deep along 16 units, corners of 6 x 6, and
+// the lumps the catalogue needs.
+std::vector<WadLump> BorderLumps(void)
+{
+    return {{"PLAYPAL", TestPalette()},
+            {"P", Tex_SolidPatch(8, 8, 5)},
+            {"PNAMES", Tex_PatchNames({"P"})},
+            {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}}, {"SOLID", 8, 8, {{0, 0, 0}}}})},
+            {"BTOP", BorderPatch(16, 6, 20)},
+            {"BRIGHT", BorderPatch(6, 16, 60)},
+            {"BBOTTOM", BorderPatch(16, 6, 100)},
+            {"BLEFT", BorderPatch(6, 16, 140)},
+            {"BTL", BorderPatch(6, 6, 250)},
+            {"BTR", BorderPatch(6, 6, 230)},
+            {"BBR", BorderPatch(6, 6, 210)},
+            {"BBL", BorderPatch(6, 6, 190)},
+            {"BSHORT", "abc"},
+            {"F_START", ""},
+            {"BFLAT", CheckedFlat()},
+            {"F_END", ""}};
 }
 
 const char *const borderNames[NUM_BORDER_PARTS] = {"BFLAT", "BTOP", "BRIGHT", "BBOTTOM", "BLEFT",
@@ -39,19 +71,18 @@ struct SavedBorder {
     }
 };
 
-class ViewBorder : public GraphicsSession {
+class ViewBorder : public UploadSession {
 protected:
     void SetUp() override
     {
-        GraphicsSession::SetUp();
-        LoadPalette({{"BFLAT", std::string(4096, '\x10')},
-                     {"BTOP", PatchLump(16, 6)},
-                     {"BSHORT", "abc"}});
+        UploadSession::SetUp();
+        Add(BorderLumps(), "IWAD");
+        StartTextures();
     }
     void TearDown() override
     {
         border.Restore();
-        GraphicsSession::TearDown();
+        UploadSession::TearDown();
     }
     void View(int32_t x, int32_t y, int32_t width, int32_t height)
     {
@@ -131,7 +162,7 @@ TEST_F(ViewBorder, AFullScreenViewDrawsNothing)
     EXPECT_EQ(fakeQrl.log.size(), first);
 }
 
-TEST_F(ViewBorder, TheBackgroundFillsTheScreenOutsideTheGrownView)
+TEST_F(ViewBorder, TheBorderFillsTheScreenAroundTheView)
 {
     R_SetViewBorderPatches(borderNames);
     View(40, 20, 240, 140);
@@ -141,10 +172,30 @@ TEST_F(ViewBorder, TheBackgroundFillsTheScreenOutsideTheGrownView)
     EXPECT_EQ(fakeQrl.matrices[QRL_PROJECTION].size(), depth);
     EXPECT_NE(FakeQRL_LogFrom(first).find("QR_Ortho 0 0 320 200 -1 1"), std::string::npos);
     auto quads = Quads(first);
-    ASSERT_EQ(quads.size(), 4u);
-    EXPECT_EQ(Area(quads), 320 * 200 - (240 + 12) * (140 + 12));
-    EXPECT_EQ(quads[0], (std::array<float, 4>{0, 0, 320, 14}));  // above the view and its edge
+    ASSERT_EQ(quads.size(), 12u);
+    // The flat outside the view grown by the top edge's height, 6.
+    std::vector<std::array<float, 4>> background(quads.begin(), quads.begin() + 4);
+    EXPECT_EQ(Area(background), 320 * 200 - (240 + 12) * (140 + 12));
+    EXPECT_EQ(background[0], (std::array<float, 4>{0, 0, 320, 14}));
+    // The edges along the view, then the corners without their offsets.
+    const std::vector<std::array<float, 4>> parts = {
+        {40, 14, 280, 20},   {40, 160, 280, 166}, {34, 20, 40, 160},   {280, 20, 286, 160},
+        {34, 14, 40, 20},    {280, 14, 286, 20},  {280, 160, 286, 166}, {34, 160, 40, 166}};
+    EXPECT_EQ((std::vector<std::array<float, 4>>(quads.begin() + 4, quads.end())), parts);
+    EXPECT_EQ(Area(quads), 320 * 200 - 240 * 140);
     EXPECT_EQ(usePatchOffsets, 1);
+}
+
+TEST_F(ViewBorder, TheTopBorderOfAHighViewHasItsEdgeAndCorners)
+{
+    R_SetViewBorderPatches(borderNames);
+    View(40, 20, 240, 140);
+    size_t first = fakeQrl.log.size();
+    R_DrawTopBorder();
+    const std::vector<std::array<float, 4>> parts = {
+        {0, 0, 320, 64},   {40, 14, 280, 20},  {34, 20, 40, 36},  {34, 36, 40, 52},
+        {280, 20, 286, 36}, {280, 36, 286, 52}, {34, 14, 40, 20},  {280, 14, 286, 20}};
+    EXPECT_EQ(Quads(first), parts);
 }
 
 TEST_F(ViewBorder, AnUnsetBackgroundIsLeftOutInsteadOfFailing)
@@ -155,7 +206,9 @@ TEST_F(ViewBorder, AnUnsetBackgroundIsLeftOutInsteadOfFailing)
     size_t first = fakeQrl.log.size();
     R_DrawViewBorder();
     R_DrawTopBorder();
-    EXPECT_TRUE(Quads(first).empty());
+    // Only the top edge, once from each.
+    const std::array<float, 4> top = {40, 14, 280, 20};
+    EXPECT_EQ(Quads(first), (std::vector<std::array<float, 4>>{top, top}));
 }
 
 TEST_F(ViewBorder, TheTopBorderIsTheStripAboveALowView)
@@ -173,16 +226,6 @@ TEST_F(ViewBorder, TheTopBorderIsTheStripAboveALowView)
 
 namespace {
 
-// A 64 x 64 flat of checks eight wide, shaded from top to bottom.
-std::string CheckedFlat(void)
-{
-    std::string flat(4096, '\0');
-    for (int y = 0; y < 64; y++)
-        for (int x = 0; x < 64; x++)
-            flat[y * 64 + x] = (char)(64 + ((x / 8 + y / 8) % 2) * 96 + y);
-    return flat;
-}
-
 class BorderFrame : public PluginTextureSession {
 protected:
     void TearDown() override
@@ -197,16 +240,7 @@ protected:
 
 TEST_F(BorderFrame, TheBorderAroundAReducedView)
 {
-    ASSERT_EQ(Load({{"PLAYPAL", TestPalette()},
-                    {"BTOP", PatchLump(16, 6)},
-                    {"P", Tex_SolidPatch(8, 8, 5)},
-                    {"PNAMES", Tex_PatchNames({"P"})},
-                    {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}}, {"SOLID", 8, 8, {{0, 0, 0}}}})},
-                    {"F_START", ""},
-                    {"BFLAT", CheckedFlat()},
-                    {"F_END", ""}},
-                   "IWAD"),
-              1);
+    ASSERT_EQ(Load(BorderLumps(), "IWAD"), 1);
     EXPECT_EQ(Printed([] {
                   R_InitData();
                   GL_InitTextureManager();
