@@ -5,7 +5,6 @@
 
 #include "audio/s_main.h"
 #include "console/con_draw.h"
-#include "console/con_exec.h"
 #include "console/con_start.h"
 #include "console/con_var.h"
 #include "core/m_util.h"

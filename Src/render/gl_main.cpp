@@ -5,7 +5,6 @@
 
 #include "Platform/plat_display.h"
 #include "console/con_draw.h"
-#include "console/con_exec.h"
 #include "console/con_print.h"
 #include "console/con_start.h"
 #include "console/con_var.h"
@@ -428,6 +427,7 @@ void GL_BlendMode(int32_t mode)
 // Display modes
 
 static int32_t resetFogWasOn, resetStartupWasOn;
+static char resetFontName[FONT_NAME_SIZE];
 
 // The name of the current font; "Fixed" when none is current.
 static void GL_CurrentFontName(char *name, size_t size)
@@ -438,7 +438,6 @@ static void GL_CurrentFontName(char *name, size_t size)
             std::snprintf(name, size, "%s", FR_Font(i)->name);
     }
 }
-static char resetFontName[FONT_NAME_SIZE];
 
 void GL_TotalReset(int32_t shutdown, int32_t reload)
 {
@@ -460,7 +459,7 @@ void GL_TotalReset(int32_t shutdown, int32_t reload)
     if (resetStartupWasOn) {
         Con_StartupInit();
     } else {
-        Con_Executef(1, "font name %s", resetFontName);
+        Con_UseFont(resetFontName);
         GL_Init2DState();
     }
     GL_InitRefresh(reload);

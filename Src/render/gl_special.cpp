@@ -131,17 +131,6 @@ static int32_t DetailSide(int32_t length)
     return 0;
 }
 
-// 1 when the header is that of an 8-bit, one-plane, run-length version-5 PCX.
-static int IsPcxLump(const uint8_t *data, int32_t length)
-{
-    ByteReader r = Bytes_Reader(data, (size_t)std::max(length, 0));
-    const uint8_t *kind = Bytes_Take(&r, 4);
-    Bytes_Seek(&r, 65);
-    int32_t planes = Bytes_U8(&r);
-    return !r.failed && kind[0] == 10 && kind[1] == 5 && kind[2] == 1 && kind[3] == 8 &&
-           planes == 1;
-}
-
 // A PCX lump at its own size, else a raw luminance square; 0 when neither.
 static uint32_t UploadDetailLump(int32_t lump)
 {
@@ -150,7 +139,7 @@ static uint32_t UploadDetailLump(int32_t lump)
     int32_t width = 0, height = 0;
     uint32_t texture = 0;
     uint8_t *rgb = nullptr;
-    if (data && IsPcxLump(data, length))
+    if (data && PCX_IsPCX(data, (size_t)std::max(length, 0)))
         rgb = PCX_MemoryAllocLoad(data, length, &width, &height, nullptr);
     if (rgb) {
         texture = qrl.QR_NewTexture();
