@@ -50,8 +50,14 @@ void Con_ResetFontSize(void)
 
 void Con_SetFont(const ConsoleFont *font)
 {
-    if (font)
-        conFont = *font;
+    if (!font)
+        return;
+    conFont = *font;
+    // Font units are pixels divided by the sizes: a size must be positive.
+    if (!(conFont.sizeX > 0))
+        conFont.sizeX = 1;
+    if (!(conFont.sizeY > 0))
+        conFont.sizeY = 1;
 }
 
 void Con_MaxLineLength(void)
@@ -360,6 +366,12 @@ static void Con_ReplaceFont(const char *name)
     GL_SetConsoleFontId(FR_GetCurrent());
 }
 
+void Con_UseFont(const char *name)
+{
+    Con_ReplaceFont(name);
+    conFont.height = FR_TextHeight("Con");
+}
+
 int32_t CCmdFont(int32_t argc, char **argv)
 {
     if (argc == 1 || argc > 3) {
@@ -378,8 +390,7 @@ int32_t CCmdFont(int32_t argc, char **argv)
     if (argc < 3)
         return 1;
     if (!strcasecmp(command, "name")) {
-        Con_ReplaceFont(argv[2]);
-        conFont.height = FR_TextHeight("Con");
+        Con_UseFont(argv[2]);
     } else if (!strcasecmp(command, "size")) {
         conFont.sizeX = conFont.sizeY = Con_SizeFactor(argv[2]);
     } else if (!strcasecmp(command, "xsize")) {

@@ -43,6 +43,10 @@ void Con_LineColor(uint32_t flags, float rgb[3]);
 void Con_BeginPixels(void);
 void Con_EndPixels(void);
 
+// As `font name`: the current font replaced by the named one ("Fixed" when
+// it cannot be made), the line height measured again.
+void Con_UseFont(const char *name);
+
 // `font` (cmd) (args).
 int32_t CCmdFont(int32_t argc, char **argv);
 

@@ -34,8 +34,8 @@ static uint32_t startupBackground;
 
 void Con_StartupInit(void)
 {
-    if (noVideo)
-        return;
+    if (noVideo || startupScreen)
+        return;  // entered once until left
     GL_InitVarFont();
     startupLineHeight = FR_TextHeight("Quellmar!");
     startupScreen = 1;

@@ -29,8 +29,8 @@ extern int32_t startupScreen;     // startup mode is on
 extern uint8_t conProgress;       // `con-progress`, registered by the central table
 extern StartupProgress progress;
 
-// Enters startup mode (nothing in no-video mode): the variable font, the
-// pixel projection, the title and the background picture.
+// Enters startup mode (nothing in no-video mode or when it is on): the
+// variable font, the pixel projection, the title and the background picture.
 void Con_StartupInit(void);
 // Leaves it; nothing when it is off.
 void Con_StartupDone(void);

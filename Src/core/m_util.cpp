@@ -1,5 +1,6 @@
-// General helpers: heap wrappers, text scanning and escaping, whole-file
-// reading (packed streams first) and safe whole-file writing, period timer.
+// General helpers: text formatting, heap wrappers, text scanning and
+// escaping, whole-file reading (packed streams first) and safe whole-file
+// writing, period timer.
 #include "core/m_util.h"
 
 #include "Platform/plat_packstream.h"

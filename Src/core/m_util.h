@@ -1,5 +1,6 @@
-// General helpers: heap wrappers, text scanning, the text writers of the
-// config file, whole-file reading and writing, and the period timer.
+// General helpers: text formatting, heap wrappers, text scanning, the text
+// writers of the config file, whole-file reading and writing, and the period
+// timer.
 #ifndef M_UTIL_H
 #define M_UTIL_H
 

@@ -5,7 +5,6 @@
 
 #include "audio/s_main.h"
 #include "console/con_draw.h"
-#include "console/con_exec.h"
 #include "console/con_start.h"
 #include "console/con_var.h"
 #include "core/m_util.h"
@@ -17,6 +16,7 @@
 #include "Platform/plat_input.h"
 #include "render/gl_draw.h"
 #include "render/gl_main.h"
+#include "render/r_main.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -140,7 +140,7 @@ static void QX_GameTicker(double step)
         // Still to come: Cl_Ticker on a client, else Sv_TickPlayers, with
         // the network sessions.
         ticAccumulator -= 1;
-        // Still to come: R_StoreTicView, with the refresh main.
+        R_StoreTicView();
     }
     if (!worldPaused)
         ticFraction = ticAccumulator;

@@ -289,8 +289,9 @@ TEST_F(ConsoleLayout, AClosedConsoleDrawsNothingAndAGameRecordWithoutFunctionsGe
     Con_Drawer();
     EXPECT_TRUE(fakeQrl.log.empty());
     EXPECT_TRUE(drawn.empty());
-    const ConsoleFont empty = {0, 2, 2, 0, nullptr, nullptr, nullptr};
+    const ConsoleFont empty = {0, 2, 0, 0, nullptr, nullptr, nullptr};
     Con_SetFont(&empty);
     Con_SetFont(nullptr);  // ignored
     EXPECT_FLOAT_EQ(conFont.sizeX, 2);
+    EXPECT_FLOAT_EQ(conFont.sizeY, 1);  // a size of 0 would divide by 0
 }

@@ -117,6 +117,8 @@ TEST_F(ProgressBar, TheStartupScreenShowsEachMessageAndNothingWithoutVideo)
     Start();
     Con_StartupInit();
     ASSERT_TRUE(startupScreen);
+    Con_StartupInit();  // entered once: one projection pushed, one background
+    EXPECT_EQ(Calls("QR_PushMatrix").size(), 1u);
     Con_Message("One message.\n");
     EXPECT_EQ(Shows(), 1);
     Con_StartupDone();

@@ -5,6 +5,8 @@
 #include "render/gl_session.h"
 
 #include "core/qx_game.h"
+#include "console/con_start.h"
+#include "render/gl_font.h"
 #include "render/gl_special.h"
 #include "fixtures/qrl_frame.h"
 #include "fixtures/test_files.h"
@@ -448,4 +450,59 @@ TEST_F(VideoModeChange, TheRefreshMakesTheDynamicLightAgain)
     EXPECT_NE(FakeQRL_LogFrom(0).find("QR_TexImage 0x1011 64 64 0"), std::string::npos);
     EXPECT_TRUE(fakeQrl.textures.count(GL_DynamicLightTexture()));
     EXPECT_EQ(QX_GetInteger(EV_LIGHT_TEXTURE), (intptr_t)GL_DynamicLightTexture());
+}
+
+// --- The console and variable fonts ----------------------------------------
+
+namespace {
+
+std::string FontName(int32_t id)
+{
+    for (int32_t i = 0; i < FR_FontCount(); i++)
+        if (FR_Font(i)->id == id)
+            return FR_Font(i)->name;
+    return "";
+}
+
+} // namespace
+
+TEST_F(GraphicsMain, TheVariableFontFollowsTheScreenHeightAndGoesAgain)
+{
+    const struct {
+        const char *height, *font;
+    } cases[] = {{"240", "Small7"}, {"350", "Small8"},   {"450", "Small10"},
+                 {"500", "System"}, {"700", "System12"}, {"800", "Large"}};
+    for (const auto &c : cases) {
+        Start({"-gdifonts", "-height", c.height});
+        EXPECT_EQ(FontName(glFontFixed), "Fixed") << c.height;
+        EXPECT_EQ(glFontVariable, glFontFixed) << c.height;
+        GL_InitVarFont();
+        GL_InitVarFont();  // once until undone
+        EXPECT_EQ(FontName(glFontVariable), c.font) << c.height;
+        EXPECT_EQ(FR_FontCount(), 2) << c.height;
+        EXPECT_EQ(FR_GetCurrent(), glFontFixed) << c.height;  // the old font stays current
+        GL_ShutdownVarFont();
+        EXPECT_EQ(glFontVariable, glFontFixed) << c.height;
+        EXPECT_EQ(FR_FontCount(), 1) << c.height;
+        GL_Shutdown();
+    }
+}
+
+TEST_F(VideoModeChange, AResetKeepsTheConsoleFontOrEntersTheStartupScreenAgain)
+{
+    ASSERT_EQ(Con_Execute("font name Small8", 1), 1);
+    EXPECT_EQ(FontName(glFontFixed), "Small8");
+    ASSERT_EQ(Con_Execute("setres 800 600", 1), 1);
+    EXPECT_EQ(FontName(FR_GetCurrent()), "Small8");
+    EXPECT_EQ(glFontFixed, FR_GetCurrent());
+    ASSERT_EQ(Con_Execute("font name NoSuchFont", 1), 1);
+    EXPECT_EQ(FontName(FR_GetCurrent()), "Fixed");
+
+    Con_StartupInit();
+    ASSERT_TRUE(startupScreen);
+    ASSERT_EQ(Con_Execute("setres 1024 768", 1), 1);
+    EXPECT_TRUE(startupScreen);
+    EXPECT_EQ(FR_FontCount(), 2);  // Fixed and the new variable font
+    Con_StartupDone();
+    EXPECT_EQ(FR_FontCount(), 1);
 }
