@@ -19,7 +19,8 @@ void R_ClearVisSprites(void)
 
 VisSprite *R_NewVisSprite(void)
 {
-    VisSprite *entry = &visSprites[numVisSprites < MAX_VISSPRITES ? numVisSprites++ : MAX_VISSPRITES];
+    int32_t index = numVisSprites < MAX_VISSPRITES ? numVisSprites++ : MAX_VISSPRITES;
+    VisSprite *entry = &visSprites[index];
     std::memset(entry, 0, sizeof(*entry));
     return entry;
 }
@@ -36,9 +37,10 @@ void R_SortVisSprites(void)
     // stable descending sort of the entries in reverse.
     for (int32_t i = 0; i < numVisSprites; i++)
         sortOrder[i] = &visSprites[numVisSprites - 1 - i];
-    std::stable_sort(sortOrder, sortOrder + numVisSprites, [](const VisSprite *a, const VisSprite *b) {
-        return R_SortDepth(a) > R_SortDepth(b);
-    });
+    std::stable_sort(sortOrder, sortOrder + numVisSprites,
+                     [](const VisSprite *a, const VisSprite *b) {
+                         return R_SortDepth(a) > R_SortDepth(b);
+                     });
     VisSprite *last = &visSortedHead;
     for (int32_t i = 0; i < numVisSprites; i++) {
         last->next = sortOrder[i];
