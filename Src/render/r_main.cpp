@@ -22,6 +22,8 @@
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
 #include "render/r_texture.h"
+#include "render/r_things.h"
+#include "render/r_vissprite.h"
 #include "render/rend_list.h"
 #include "render/rend_world.h"
 
@@ -83,8 +85,7 @@ void R_Init(void)
 {
     R_InitData();
     R_SetViewWindow(0, 0, 320, 200);
-    // Still to come: the sprite tables (sprite blocks freed, definitions
-    // built, lump sizes read), with the sprites.
+    R_InitSpriteTables();
     // Still to come: R_InitModels, with the models.
     R_InitSkyFlat();
     R_InitTranslationTables();
@@ -110,7 +111,7 @@ void R_UpdateAll(void)
         GL_TotalReset(0, 0);
     }
     R_UpdateData();
-    // Still to come: the sprite tables rebuilt, with the sprites.
+    R_InitSpriteTables();
     R_InitSkyFlat();
     R_UpdateTranslationTables();
     QX_ReadDefs();
@@ -338,9 +339,9 @@ void R_DrawPlayerView(Player *player)
         QX_ResetTiming();
     }
     R_SetupFrame(player);
-    // Still to come: the vissprites emptied and the player sprites prepared
-    // as weapon models, with the sprites; the particle generators linked,
-    // with the particles.
+    R_ClearVisSprites();
+    // Still to come: the player sprites prepared as weapon models, with the
+    // models; the particle generators linked, with the particles.
     Mobj *mobj = player->mobj;
     uint32_t savedFlags = mobj->flags;
     mobj->flags |= 1;  // the viewer's own body is not drawn
