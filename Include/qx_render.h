@@ -13,8 +13,8 @@
 #define QX_RENDER_EXPORTS(X, P) \
     X(89, R_LevelSetup) \
     X(90, R_PrecacheLevel) \
-    P(91, R_DrawPlayerView) \
-    P(92, R_SetViewWindow) \
+    X(91, R_DrawPlayerView) \
+    X(92, R_SetViewWindow) \
     X(93, R_SetViewBorderPatches) \
     P(94, R_DescribeSpriteFrame) \
     X(95, R_FlatNumForName) \
@@ -25,7 +25,7 @@
     X(100, R_SetTextureTranslation) \
     X(101, R_AngleBetweenPoints) \
     X(102, R_SubsectorAtPoint) \
-    P(103, R_ClearRuntimeData) \
+    X(103, R_ClearRuntimeData) \
     X(104, GL_UseFog) \
     P(105, R_SkyLayerParams) \
     X(106, QX_GetQRLProcAddress) \
@@ -98,6 +98,14 @@ QX_API Subsector *R_SubsectorAtPoint(FixedPoint x, FixedPoint y);
 QX_API void *QX_GetQRLProcAddress(const char *name);
 // Points the data path at the game's own folder; the engine's graphics stay put.
 QX_API void R_SetGameDataPath(const char *path);
+
+// Draws one frame of the player's view; a player without a map object is refused with a
+// message.
+QX_API void R_DrawPlayerView(struct Player *player);
+// The 3D view's window in the 320 x 200 screen space, used from the next frame on.
+QX_API void R_SetViewWindow(int32_t x, int32_t y, int32_t width, int32_t height);
+// Deletes the textures made at run time.
+QX_API void R_ClearRuntimeData(void);
 
 // Loads the floor and ceiling flats of every sector and the textures of every side; nothing in
 // dedicated mode or demo playback.

@@ -4,8 +4,8 @@
 # texts (unique and shared IDs, against the smallest text), zone memory
 # against malloc on a recorded allocation pattern, and map loading in the
 # stand-in game against a plain read of the same lumps.
-# bench.sh [defs|zone|maps]...  (all three by default); QX_BENCH_RUNS sets
-# the runs of each median.
+# bench.sh [defs|zone|maps|render]...  (the first three by default);
+# QX_BENCH_RUNS sets the runs of each median; render is Scripts/bench-render.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which=("$@")
@@ -16,6 +16,7 @@ for bench in "${which[@]}"; do
     defs) build/bench/def_read_bench 1 4 20 ;;
     zone) build/bench/z_zone_bench ;;
     maps) bash Scripts/fetch-freedoom.sh && build/bench/ex_map_bench ;;
-    *) echo "bench.sh: unknown benchmark $bench (defs, zone, maps)" >&2; exit 2 ;;
+    render) bash Scripts/bench-render.sh ;;
+    *) echo "bench.sh: unknown benchmark $bench (defs, zone, maps, render)" >&2; exit 2 ;;
     esac
 done

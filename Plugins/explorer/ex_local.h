@@ -40,6 +40,11 @@ struct ExplorerEngine {
     decltype(&Def_Get) defGet;
     decltype(&R_CheckTextureNumForName) checkTextureNumForName;
     decltype(&R_LevelSetup) levelSetup;
+    decltype(&P_UnsetThingPosition) unsetThingPosition;
+    decltype(&QX_SetVariable) setVariable;
+    decltype(&R_DrawPlayerView) drawPlayerView;
+    decltype(&Util_SaveScreenTGA) saveScreen;
+    decltype(&QX_GetQRLProcAddress) getQrlProc;
 };
 extern ExplorerEngine engine;
 
@@ -81,6 +86,14 @@ void Ex_BindDefaultKeys(void);
 // Moves player 0 by the command: turning, looking, thrust on the ground,
 // then the engine's horizontal and vertical movement.
 void Ex_PlayerTic(const ExplorerTicCmd &cmd);
+
+// Registers `explorer-view`, `explorer-screenshot` and `explorer-bench` (at
+// the early start).
+void Ex_RegisterViewCommands(void);
+// 1 while `explorer-view` holds the player in place.
+int32_t Ex_ViewHeld(void);
+// The game's drawer: player 0's view.
+void Ex_DrawView(void);
 
 // Registers `explorer-map` (at the early start).
 void Ex_RegisterMapCommand(void);

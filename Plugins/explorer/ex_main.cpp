@@ -53,6 +53,11 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(defGet, Def_Get),
     EX_FUNCTION(checkTextureNumForName, R_CheckTextureNumForName),
     EX_FUNCTION(levelSetup, R_LevelSetup),
+    EX_FUNCTION(unsetThingPosition, P_UnsetThingPosition),
+    EX_FUNCTION(setVariable, QX_SetVariable),
+    EX_FUNCTION(drawPlayerView, R_DrawPlayerView),
+    EX_FUNCTION(saveScreen, Util_SaveScreenTGA),
+    EX_FUNCTION(getQrlProc, QX_GetQRLProcAddress),
 };
 
 static bool Ex_FindEngineFunctions(void)
@@ -88,7 +93,10 @@ static void Ex_StartEarly(void)
     Ex_RegisterActions();
     Ex_RegisterMapCommand();
     Ex_RegisterSoundCommands();
+    Ex_RegisterViewCommands();
     engine.setDefsFile("Explorer.qef");
+    static char skyFlat[] = "F_SKY1";  // the sky flat of the maps it plays
+    engine.setVariable(EV_SKY_FLAT_NAME, skyFlat);
 }
 
 static void Ex_StartLate(void)
@@ -144,7 +152,7 @@ EX_EXPORT GameLinks *GetGameAPI(EngineLinks *engineRecord)
     links.runTic = Ex_RunTic;
     links.responder = Ex_Responder;
     links.lateResponder = Ex_LateResponder;
-    links.drawGame = Ex_Draw;
+    links.drawGame = Ex_DrawView;
     links.drawGameLate = Ex_Draw;
     links.mobjThinker = reinterpret_cast<void (*)(void *)>(Ex_MobjThinker);
     links.ticCommandSize = sizeof(ExplorerTicCmd);

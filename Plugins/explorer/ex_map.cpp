@@ -196,6 +196,8 @@ static Mobj *Ex_SpawnPlayer(const ExThing &start)
     Player *player = engine.getPlayer(0);
     player->mobj = &mobj;
     player->viewZ = mobj.z + EX_VIEW_HEIGHT;
+    player->clientAngle = mobj.angle;
+    player->lookDir = player->clientLookDir = 0;
     mobj.player = player;
     return &mobj;
 }

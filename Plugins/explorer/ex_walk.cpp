@@ -62,7 +62,7 @@ void Ex_PlayerTic(const ExplorerTicCmd &cmd)
 {
     Player *player = engine.getPlayer(0);
     Mobj *mobj = player->mobj;
-    if (!mobj)
+    if (!mobj || Ex_ViewHeld())
         return;
     mobj->angle += (BinAngle)(uint16_t)cmd.angleTurn << 16;
     player->lookDir = std::clamp(player->lookDir + cmd.lookDelta, -EX_MAX_LOOK, EX_MAX_LOOK);
@@ -75,4 +75,6 @@ void Ex_PlayerTic(const ExplorerTicCmd &cmd)
     if (mobj->z != mobj->floorZ || mobj->momZ)
         engine.zMovement(mobj);
     player->viewZ = mobj->z + EX_VIEW_HEIGHT;
+    player->clientAngle = mobj->angle;
+    player->clientLookDir = player->lookDir;
 }

@@ -1,6 +1,7 @@
 // The console's own commands: help and listings, variable arithmetic,
 // conditional, delayed and repeated commands, the prompt, data files and
 // lumps, directories, version and quit.
+#include "render/r_main.h"
 #include "console/con_cmds.h"
 
 #include "console/con_exec.h"
@@ -63,8 +64,9 @@ void Con_UpdateState(void)
     F_ReadDirecLumps();
     if (gameLinks.stateChanged)
         gameLinks.stateChanged(STATE_UPDATE_BEGIN);
-    // Still to come: the refresh rebuilds its data for the new files here,
-    // and the map geometry resets side textures that are no longer valid.
+    R_UpdateAll();
+    // Still to come: the map geometry resets side textures that are no
+    // longer valid.
     if (gameLinks.stateChanged)
         gameLinks.stateChanged(STATE_UPDATE_END);
 }

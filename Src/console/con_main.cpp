@@ -3,6 +3,9 @@
 // fixed order.
 #include "console/con_main.h"
 
+#include "render/r_main.h"
+#include "render/rend_world.h"
+
 #include "audio/mus_main.h"
 #include "audio/s_main.h"
 #include "console/con_action.h"
@@ -47,6 +50,7 @@ static const CCmd conCommands[] = {
     {"echo", CCmdEcho, "Echo the parameters on separate lines."},
     {"enablebindclass", CCmdEnableBindClass, "Enable a binding class."},
     {"exec", CCmdExec, "Loads and executes a file containing console commands."},
+    {"fog", CCmdFog, "Modify fog settings."},
     {"font", CCmdFont, "Modify console font settings."},
     {"help", CCmdConsole, "Show information about the console."},
     {"if", CCmdIf, "Execute a command if the condition is true."},
@@ -406,8 +410,9 @@ void Con_Init(void)
     QX_Register();
     QX_RegisterInput();
     S_Register();
-    // Still to come: the refresh, the world rendering and the network
-    // register theirs here.
+    R_Register();
+    Rend_Register();
+    // Still to come: the network registers its own here.
     GL_Register();
     I_RegisterJoyVars();
     // The world rendering registers the halos' settings (Halo_Register), so

@@ -20,8 +20,10 @@
 #include "render/gl_rawpatch.h"
 #include "render/gl_special.h"
 #include "render/gl_sprite.h"
+#include "render/r_main.h"
 #include "render/r_setup.h"
 #include "render/r_texture.h"
+#include "render/rend_world.h"
 
 #include <algorithm>
 #include <cstring>
@@ -241,20 +243,20 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_ABSENT,                   // EV_ALLOW_FRAMES: server frames
     EV_READ(&skyFlatNum),        // EV_SKY_FLAT
     EV_COMPUTED(QX_GameTic),     // EV_GAME_TIC
-    EV_ABSENT,                   // EV_VIEWWINDOW_X: refresh main
-    EV_ABSENT,                   // EV_VIEWWINDOW_Y: refresh main
-    EV_ABSENT,                   // EV_VIEWWINDOW_WIDTH: refresh main
-    EV_ABSENT,                   // EV_VIEWWINDOW_HEIGHT: refresh main
+    EV_READ(&viewWindowX),       // EV_VIEWWINDOW_X
+    EV_READ(&viewWindowY),       // EV_VIEWWINDOW_Y
+    EV_READ(&viewWindowWidth),   // EV_VIEWWINDOW_WIDTH
+    EV_READ(&viewWindowHeight),  // EV_VIEWWINDOW_HEIGHT
     EV_READ(&viewpw),            // EV_VIEWPORT_WIDTH
     EV_READ(&viewph),            // EV_VIEWPORT_HEIGHT
-    EV_ABSENT,                   // EV_VIEW_X: refresh main
-    EV_ABSENT,                   // EV_VIEW_Y: refresh main
-    EV_ABSENT,                   // EV_VIEW_Z: refresh main
-    EV_ABSENT,                   // EV_VIEW_OFFSET_X: refresh main
-    EV_ABSENT,                   // EV_VIEW_OFFSET_Y: refresh main
-    EV_ABSENT,                   // EV_VIEW_OFFSET_Z: refresh main
-    EV_ABSENT,                   // EV_VIEW_ANGLE: refresh main
-    EV_ABSENT,                   // EV_VIEW_ANGLE_OFFSET: refresh main
+    EV_READ(&viewX),             // EV_VIEW_X
+    EV_READ(&viewY),             // EV_VIEW_Y
+    EV_READ(&viewZ),             // EV_VIEW_Z
+    EV_READ_WRITE(&viewOffsetX), // EV_VIEW_OFFSET_X
+    EV_READ_WRITE(&viewOffsetY), // EV_VIEW_OFFSET_Y
+    EV_READ_WRITE(&viewOffsetZ), // EV_VIEW_OFFSET_Z
+    EV_READ((int32_t *)&viewAngle), // EV_VIEW_ANGLE
+    EV_READ_WRITE((int32_t *)&viewAngleOffset), // EV_VIEW_ANGLE_OFFSET
     EV_ABSENT,                   // EV_CONSOLE_PLAYER: network main
     EV_ABSENT,                   // EV_DISPLAY_PLAYER: network main
     EV_ABSENT,                   // EV_NONE_24: no value
@@ -268,7 +270,7 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_CVAR_READ_WRITE("input-mouse-y-inverse"), // EV_MOUSE_INVERSE_Y
     EV_CVAR_READ("rend-tex-gamma"),              // EV_TEX_GAMMA
     EV_COMPUTED(QX_QueryResult), // EV_QUERY_RESULT
-    EV_ABSENT,                   // EV_FULLBRIGHT: world rendering
+    EV_READ_WRITE(&levelFullBright), // EV_FULLBRIGHT
     EV_READ(&conLastResult),     // EV_LAST_RESULT
     EV_ABSENT,                   // EV_CLIENT_GAME_READY: client session
     EV_READ(&openRange),         // EV_OPEN_RANGE

@@ -16,6 +16,7 @@
 #include "Platform/plat_input.h"
 #include "render/gl_draw.h"
 #include "render/gl_main.h"
+#include "render/r_main.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -139,7 +140,7 @@ static void QX_GameTicker(double step)
         // Still to come: Cl_Ticker on a client, else Sv_TickPlayers, with
         // the network sessions.
         ticAccumulator -= 1;
-        // Still to come: R_StoreTicView, with the refresh main.
+        R_StoreTicView();
     }
     if (!worldPaused)
         ticFraction = ticAccumulator;

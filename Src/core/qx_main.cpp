@@ -36,6 +36,7 @@
 #include "defs/def_main.h"
 #include "render/gl_main.h"
 #include "render/r_data.h"
+#include "render/r_main.h"
 #include "render/r_qrl.h"
 
 #include <SDL.h>
@@ -574,8 +575,10 @@ static void QX_StartMachine(void)
     QX_DumpWadDir();
     Con_Message("Sys_Init: Setting up machine state.\n");
     Sys_Init();
-    // Still to come: R_Init, Net_InitGame and Demo_Init (with their messages),
-    // with the refresh, the network game data and the demos.
+    Con_Message("R_Init: Init the refresh daemon.\n");
+    R_Init();
+    // Still to come: Net_InitGame and Demo_Init (with their messages), with
+    // the network game data and the demos.
     SW_Close();
     if (!isDedicated) {
         Sys_ShowMainWindow(1);
@@ -654,8 +657,10 @@ void QX_ShutdownSubsystems(void)
     Zip_Shutdown();
     SW_Close();
     // This host has no system-keys switch to turn back on.
-    // Still to come: Demo_StopRecording for every player, Sv_Shutdown,
-    // R_Shutdown and the lobby's shutdown hook.
+    // Still to come: Demo_StopRecording for every player and Sv_Shutdown,
+    // with the demos and the server.
+    R_Shutdown();
+    // Still to come: the lobby's shutdown hook, with the lobby.
     Def_Destroy();
     W_Shutdown();
     F_Shutdown();

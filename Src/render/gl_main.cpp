@@ -19,6 +19,7 @@
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
+#include "render/rend_world.h"  // R_ClearRuntimeData
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,8 @@ int32_t glUpdateFlags;
 int32_t glFramesShown;
 
 static int32_t glInited;
-static int32_t glFogOn;
+int32_t glFogOn;
+uint8_t glFogColor[4] = {138, 138, 138, 255};
 static int32_t rendFogDefault;
 static uint16_t savedRamp[PLAT_RAMP_SIZE];
 static int32_t rampSaved;
@@ -280,8 +282,8 @@ void GL_Shutdown(void)
     if (!glInited)
         return;
     GL_ShutdownFont();
-    // Still to come: the sky's vertex data is freed and R_ClearRuntimeData
-    // runs here, with the sky and the world rendering.
+    // Still to come: the sky's vertex data is freed, with the sky.
+    R_ClearRuntimeData();
     GL_ShutdownRefresh();
     qrl.QR_Shutdown();
     if (!Arg_Present("-leaveramp"))
@@ -326,7 +328,6 @@ static void GL_PushMatrices(int32_t push)
 
 void GL_Init2DState(void)
 {
-    static const uint8_t fogColor[4] = {138, 138, 138, 255};
     qrl.QR_Disable(QRL_CULL_FACE);
     qrl.QR_Disable(QRL_DEPTH_TEST);
     qrl.QR_Enable(QRL_TEXTURING);
@@ -338,11 +339,11 @@ void GL_Init2DState(void)
     static const int32_t fogModes[3] = {QRL_LINEAR, QRL_EXP, QRL_EXP2};
     qrl.QR_Fog(QRL_FOG_MODE, (float)fogModes[std::clamp(rendFogDefault, 0, 2)]);
     qrl.QR_Fog(QRL_FOG_END, GL_FOG_END);
-    qrl.QR_Fogv(QRL_FOG_COLOR, fogColor);
+    qrl.QR_Fogv(QRL_FOG_COLOR, glFogColor);
 }
 
-// The camera's field of view: rend-camera-fov when it is registered, else
-// the default. Still to come: the world view, which registers it.
+// The camera's field of view: rend-camera-fov (the world walk registers it)
+// when it is registered, else the default.
 static float GL_CameraFov(void)
 {
     return Con_GetVariable("rend-camera-fov") ? Con_GetFloat("rend-camera-fov") : GL_DEFAULT_FOV;

@@ -46,6 +46,8 @@ extern int32_t viewWindowX, viewWindowY, viewWindowWidth, viewWindowHeight;
 extern float glFieldOfView;     // the vertical field of view used last
 extern int32_t glUpdateFlags;   // pending UpdateFlag bits
 extern int32_t glFramesShown;
+extern int32_t glFogOn;         // GL_UseFog's state
+extern uint8_t glFogColor[4];   // rgba, set by the fog command
 
 void GL_Register(void);
 void GL_Init(void);

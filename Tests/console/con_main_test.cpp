@@ -125,7 +125,7 @@ TEST_F(ConsoleStart, VariablesOfBuiltModulesAreTheirOwn)
 
 TEST_F(ConsoleStart, CommandsOfModulesStillToComeAreAbsent)
 {
-    for (const char *name : {"panel", "net", "connect", "login", "chat", "fog"})
+    for (const char *name : {"panel", "net", "connect", "login", "chat"})
         EXPECT_EQ(Con_GetCommand(name), nullptr) << name;
 }
 

@@ -410,7 +410,7 @@ protected:
         dir = FreshTestDir();
         fs::copy_file(Recording("qprecord_a.so"), dir + "qpa.so");
         fs::copy_file(Recording("qprecord_b.so"), dir + "qpb.so");
-        Wad_Write(dir + "tiny.wad", "IWAD", {{"MAP01", ""}, {"DEMOLUMP", "lump\x01\x02\x03 data"}});
+        Wad_Write(dir + "tiny.wad", "IWAD", Wad_RefreshLumps({{"MAP01", ""}, {"DEMOLUMP", "lump\x01\x02\x03 data"}}));
         Wad_Write(dir + "extra.wad", "PWAD", {{"EXTRA", "x"}});
         WriteDefs(dir);
     }

@@ -339,7 +339,9 @@ protected:
         Wad_WriteText(dir + "Defs/Quellmar.qef", "Sound { ID = \"engine/beep\" }");
         fs::copy_file(gameDefs, dir + "Defs/Explorer.qef");
         Wad_Write(dir + "tiny.wad", "IWAD",
-                  {{"MAP01", ""}, {"QX_DEFNS", "Music { ID = \"runnin\"; Lump = \"D_ROMERO\" }"}});
+                  Wad_RefreshLumps(
+                      {{"MAP01", ""},
+                       {"QX_DEFNS", "Music { ID = \"runnin\"; Lump = \"D_ROMERO\" }"}}));
     }
     void TearDown() override { fs::remove_all(dir); }
     void Start()

@@ -2,13 +2,16 @@
 // dedicated server that quits by itself, leaves its config file and never
 // touches the rendering library, a custom config file, a map started from the
 // command line, a run in an offscreen window with the renderer plug-in and a
-// display-mode change, the lump directory dump, a start without a game, and
+// display-mode change, views of Freedoom maps against their reference images, the lump directory dump, a start without a game, and
 // sound written to a wave file by the built-in driver. Standard input is
 // /dev/null, as in CI.
 #include "fixtures/freedoom.h"
+#include "fixtures/golden_image.h"
 #include "fixtures/qrl_frame.h"
 #include "fixtures/test_files.h"
 #include "fixtures/wad_builder.h"
+
+#include "qx_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -171,15 +174,26 @@ TEST(EngineRun, TheStandInGameStartsAMapFromTheCommandLine)
     if (!Freedoom_Path("freedoom2.wad", iwad))
         GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
     TempDir work, user;
-    EngineResult run =
-        RunEngine(work.path, DedicatedRun(iwad, user, {"explorer-map MAP01", "after 35 quit!"}));
+    // Without a library every QR_ call would crash: the run draws nothing,
+    // and the screenshot finds no frame.
+    EngineResult run = RunEngine(
+        work.path, DedicatedRun(iwad, user,
+                                {"explorer-map MAP01", "after 10 \"explorer-view 0 0 41 45 0\"",
+                                 "after 20 \"explorer-screenshot " + work.File("no.tga") + "\"",
+                                 "after 35 quit!"}));
     EXPECT_EQ(run.status, 0) << run.err;
     std::string log = ReadWholeFile(user.File("Quellmar.out"));
+    EXPECT_NE(log.find("R_Init: Init the refresh daemon.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("GL_Init"), std::string::npos) << log;
+    EXPECT_NE(log.find("explorer-screenshot: The frame could not be saved"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work.File("no.tga")));
     for (const char *line : {"explorer-map: MAP01: 1008 vertexes, 1069 lines, 198 sectors, "
                              "162 things.\n",
                              "explorer-map: The player starts at (-192, -160) as map object 1.\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin: " << log;
-    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+    size_t error = log.find("Error:");  // the screenshot's failure alone
+    EXPECT_EQ(error, log.find("Error: 'explorer-screenshot' failed.\n")) << log;
+    EXPECT_EQ(log.find("Error:", error + 1), std::string::npos) << log;
 }
 
 TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
@@ -187,7 +201,7 @@ TEST(EngineRun, ADedicatedServerNeverLoadsTheRenderingLibrary)
     // The stand-in library notes its loading and every call in the marker.
     std::string library = std::string(QX_QRL_STUB_DIR) + "/qrl_version14.so";
     TempDir work, user;
-    Wad_Write(work.File("tiny.wad"), "IWAD", {{"MAP01", ""}});
+    Wad_Write(work.File("tiny.wad"), "IWAD", Wad_RefreshLumps({{"MAP01", ""}}));
     static const struct {
         const char *mode;
         bool loaded;
@@ -244,6 +258,83 @@ TEST(EngineRun, InAWindowTheRendererPluginIsLoadedTheModeChangesAndTheRunQuitsCl
     EXPECT_NE(init, std::string::npos) << log;
     EXPECT_NE(log.find("Display mode: 800 x 600.\n", init), std::string::npos) << log;
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+}
+
+// A 24-bit uncompressed TGA as RGB, top row first; false when it is not one.
+bool ReadScreenshot(const std::string &path, GoldenImage &image)
+{
+    std::string bytes = ReadWholeFile(path);
+    ByteReader reader = Bytes_Reader(bytes.data(), bytes.size());
+    uint8_t idLength = Bytes_U8(&reader);
+    Bytes_Take(&reader, 1);
+    uint8_t type = Bytes_U8(&reader);
+    Bytes_Take(&reader, 9);
+    image.width = Bytes_U16(&reader);
+    image.height = Bytes_U16(&reader);
+    uint8_t bits = Bytes_U8(&reader), descriptor = Bytes_U8(&reader);
+    Bytes_Take(&reader, idLength);
+    size_t count = (size_t)image.width * image.height;
+    const uint8_t *pixels = Bytes_Take(&reader, count * 3);
+    if (reader.failed || type != 2 || bits != 24 || !pixels)
+        return false;
+    image.rgb.resize(count * 3);
+    for (int y = 0; y < image.height; y++) {
+        int row = descriptor & 0x20 ? y : image.height - 1 - y;  // stored bottom up
+        for (int x = 0; x < image.width; x++) {
+            const uint8_t *bgr = pixels + ((size_t)row * image.width + x) * 3;
+            uint8_t *rgb = image.rgb.data() + ((size_t)y * image.width + x) * 3;
+            rgb[0] = bgr[2];
+            rgb[1] = bgr[1];
+            rgb[2] = bgr[0];
+        }
+    }
+    return true;
+}
+
+// Views of freedoom2.wad: map, x y eye-z angle pitch.
+const struct {
+    const char *name, *map, *view;
+} freedoomViews[] = {
+    {"view_map01_start", "MAP01", "-192 -160 41 90 0"},
+    {"view_map01_yard", "MAP01", "736 1008 97 0 0"},
+    {"view_map01_up", "MAP01", "1104 1008 97 180 40"},
+};
+
+TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
+{
+    std::string iwad, why;
+    if (!Freedoom_Path("freedoom2.wad", iwad))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    if (!QrlFrame_OpenWindow(why))
+        GTEST_SKIP() << why;
+    TempDir work, user;
+    // Deterministic frames: fixed size, nearest filtering without mipmaps,
+    // no animation blending, no gamma ramp, the view held still.
+    std::vector<std::string> arguments = {
+        "-game", "explorer.so", "-userdir", user.path, "-iwad", iwad, "-window",
+        "-width", "320", "-height", "200", "-noramp", "-command", "rend-tex-filter-mag 0",
+        "mipmap 0", "rend-tex-anim-smooth 0", "explorer-map MAP01"};
+    int32_t tic = 10;
+    for (const auto &view : freedoomViews) {
+        arguments.push_back("after " + std::to_string(tic) + " \"explorer-view " + view.view + "\"");
+        arguments.push_back("after " + std::to_string(tic + 10) + " \"explorer-screenshot " +
+                            work.File(std::string(view.name) + ".tga") + "\"");
+        tic += 20;
+    }
+    arguments.push_back("after " + std::to_string(tic) + " quit!");
+    EngineResult run = RunEngine(work.path, arguments,
+                                 {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto &view : freedoomViews) {
+        SCOPED_TRACE(view.name);
+        GoldenImage image;
+        ASSERT_TRUE(ReadScreenshot(work.File(std::string(view.name) + ".tga"), image))
+            << ReadWholeFile(user.File("Quellmar.out"));
+        EXPECT_EQ(image.width, 320);
+        // A few texels on edges may land a pixel further on another driver.
+        Golden_Expect(QX_SOURCE_DIR "/Tests/render/golden", view.name, image,
+                      image.width * image.height / 500);
+    }
 }
 
 TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)

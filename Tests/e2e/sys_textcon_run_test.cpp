@@ -29,7 +29,7 @@ std::string ReadText(const std::string &path)
 // (the stand-in game's definitions are there).
 std::string ServerCommand(const TempDir &work, int tics)
 {
-    Wad_Write(work.File("tiny.wad"), "IWAD", Wad_EmptyLumps({"MAP01"}));
+    Wad_Write(work.File("tiny.wad"), "IWAD", Wad_RefreshLumps({{"MAP01", ""}}));
     return std::string("'") + QX_ENGINE_PATH + "' -game explorer.so -dedicated -basedir '" +
            QX_BASE_DIR + "' -userdir '" + work.path + "' -iwad '" + work.File("tiny.wad") +
            "' -command 'after " + std::to_string(tics) + " quit!'";

@@ -1,14 +1,17 @@
 // 2D drawing for the game: the drawing colour, rectangles plain, tiled and
 // with a hole, lines, the fullscreen filter, patches, raw screens and the
-// weapon sprite through the recording fake; the filter's darkening drawn by
-// the renderer plug-in.
+// weapon sprite through the recording fake; the filter's darkening and a
+// screen of every kind drawn by the renderer plug-in.
 #include "fixtures/qrl_frame.h"
 #include "gl_session.h"
+#include "plugin_texture_session.h"
 #include "render/gl_draw.h"
 #include "upload_session.h"
 
 #include <cmath>
 #include <cstdio>
+
+#define GOLDEN_DIR QX_SOURCE_DIR "/Tests/render/golden"
 
 namespace {
 
@@ -411,4 +414,62 @@ TEST_F(PatchDrawing, TheWeaponSpriteIsMirroredInPlace)
     GL_DrawPSprite(0, 0, 1, 0, -1);
     EXPECT_TRUE(DrawnQuads(first).empty());
     EXPECT_NE(TakeConsoleText().find("GL_DrawPSprite: Bad sprite lump 9999."), std::string::npos);
+}
+
+// --- The game's kinds of drawing on one screen ---------------------------------
+
+namespace {
+
+// A 320 x 200 raw screen of diagonal bands through the palette.
+std::string BandedRawScreen(void)
+{
+    std::string raw(DRAW_SCREEN_WIDTH * DRAW_SCREEN_HEIGHT, '\0');
+    for (int y = 0; y < DRAW_SCREEN_HEIGHT; y++)
+        for (int x = 0; x < DRAW_SCREEN_WIDTH; x++)
+            raw[y * DRAW_SCREEN_WIDTH + x] = (char)(96 + ((x + y) / 16) % 32);
+    return raw;
+}
+
+class Screen2D : public PluginTextureSession {};
+
+} // namespace
+
+// A raw screen under a tiled flat, a Freedoom patch, lines and a red
+// filter, as the game draws its menus and intermissions.
+TEST_F(Screen2D, TheGamesKindsOfDrawing)
+{
+    ASSERT_EQ(Load({{"RAWBANDS", BandedRawScreen()}}), 1);  // before the per-lump records
+    if (!StartFreedoom("freedoom2.wad"))
+        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    const int32_t raw = W_CheckNumForName("RAWBANDS");
+    const int32_t flat = W_CheckNumForName("FLOOR0_1");
+    const int32_t patch = W_CheckNumForName("M_DOOM");
+    ASSERT_GE(raw, 0);
+    ASSERT_GE(flat, 0);
+    ASSERT_GE(patch, 0);
+    screenWidth = DRAW_SCREEN_WIDTH, screenHeight = DRAW_SCREEN_HEIGHT;
+    auto draw = [&] {
+        qrl.QR_MatrixMode(QRL_PROJECTION);
+        qrl.QR_LoadIdentity();
+        qrl.QR_Ortho(0, 0, DRAW_SCREEN_WIDTH, DRAW_SCREEN_HEIGHT, -1, 1);
+        qrl.QR_MatrixMode(QRL_MODELVIEW);
+        qrl.QR_LoadIdentity();
+        qrl.QR_Enable(QRL_BLENDING);
+        qrl.QR_Func(QRL_BLENDING, QRL_SRC_ALPHA, QRL_ONE_MINUS_SRC_ALPHA);
+        qrl.QR_Enable(QRL_TEXTURING);
+        GL_DrawRawScreen(raw, 0, 0);
+        GL_SetFlat(flat);
+        GL_DrawRectTiled(16, 112, 136, 72, 64, 64);
+        GL_DrawPatch(150, 16, patch);
+        qrl.QR_Disable(QRL_TEXTURING);
+        GL_DrawLine(170, 120, 300, 120, 1, 1, 0, 1);
+        GL_DrawLine(170, 130, 300, 180, 0, 1, 1, 1);
+        GL_DrawLine(300, 130, 170, 180, 1, 0, 1, 1);
+        GL_SetFilter((int32_t)0x400000ffu);  // red at a quarter
+        GL_DrawFilter();
+        GL_SetFilter(0);
+        qrl.QR_Disable(QRL_BLENDING);
+    };
+    GoldenImage image = QrlFrame_Screen(DRAW_SCREEN_WIDTH, DRAW_SCREEN_HEIGHT, draw);
+    Golden_Expect(GOLDEN_DIR, "screen-2d", image);
 }

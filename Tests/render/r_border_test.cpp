@@ -248,23 +248,8 @@ TEST_F(BorderFrame, TheBorderAroundAReducedView)
               "");
     R_SetViewBorderPatches(borderNames);
     viewWindowX = 40, viewWindowY = 24, viewWindowWidth = 240, viewWindowHeight = 136;
-    // The 320 x 200 screen is drawn a window's size at a time and put together.
-    GoldenImage image;
-    image.width = DRAW_SCREEN_WIDTH;
-    image.height = DRAW_SCREEN_HEIGHT;
-    image.rgb.assign(DRAW_SCREEN_WIDTH * DRAW_SCREEN_HEIGHT * 3, 0);
     qrl.QR_Enable(QRL_TEXTURING);
-    for (int top = 0; top < DRAW_SCREEN_HEIGHT; top += QRL_FRAME_HEIGHT)
-        for (int left = 0; left < DRAW_SCREEN_WIDTH; left += QRL_FRAME_WIDTH) {
-            qrl.QR_Viewport(-left, -top, DRAW_SCREEN_WIDTH, DRAW_SCREEN_HEIGHT);
-            qrl.QR_Color4ub(48, 48, 48, 255);
-            qrl.QR_Clear(QRL_COLOR_BUFFER_BIT);
-            R_DrawViewBorder();
-            GoldenImage tile = QrlFrame_Image();
-            for (int y = 0; y < QRL_FRAME_HEIGHT && top + y < DRAW_SCREEN_HEIGHT; y++)
-                std::memcpy(&image.rgb[((size_t)(top + y) * DRAW_SCREEN_WIDTH + left) * 3],
-                            &tile.rgb[(size_t)y * QRL_FRAME_WIDTH * 3], QRL_FRAME_WIDTH * 3);
-        }
+    GoldenImage image = QrlFrame_Screen(DRAW_SCREEN_WIDTH, DRAW_SCREEN_HEIGHT, R_DrawViewBorder);
     qrl.QR_Disable(QRL_TEXTURING);
     Golden_Expect(GOLDEN_DIR, "view-border", image);
 }

@@ -557,11 +557,9 @@ int32_t FogCommand(int32_t argc, char **argv)
     return 1;
 }
 
-const CCmd fogCommand = {"fog", FogCommand, "Records the fog settings."};
-
 TEST_F(LevelSetupTest, MapInformationSetsFogGravityAmbientLightAndRunsItsText)
 {
-    Con_AddCommand(&fogCommand);
+    Con_GetCommand("fog")->func = FogCommand;  // records in place of the real one
     fogLines.clear();
     Build(2, 1);
     int32_t added = QEF_AddMapInfo(&qxDefs, "*");  // may move the array
