@@ -336,7 +336,6 @@ void R_DrawPlayerView(Player *player)
     if (firstFrameAfterSetup) {
         firstFrameAfterSetup = 0;
         QX_ResetTiming();
-        R_ResetViewInterpolation();
     }
     R_SetupFrame(player);
     // Still to come: the vissprites emptied and the player sprites prepared

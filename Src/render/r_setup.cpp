@@ -20,6 +20,7 @@
 #include "map/p_links.h"
 #include "map/p_maputil.h"
 #include "render/r_anim.h"
+#include "render/r_main.h"
 #include "render/r_polygon.h"
 #include "render/r_texture.h"
 
@@ -859,7 +860,8 @@ static void R_FullSetup(const char *name, int32_t flags)
     // Still to come: on a server, each in-game player's tic stamp.
     R_SetPlaneDestinations();
     // Still to come: the particle generators of the map and of its map
-    // object types; R_ResetViewInterpolation, once the refresh exists.
+    // object types.
+    R_ResetViewInterpolation();
     R_ResetAnimGroups();
     // Still to come: unless RSF_NO_SERVER_POOLS, the server's delta pools
     // reset; the map's bias light sources (by R_GetMapIdentityKey) and the
