@@ -1011,8 +1011,8 @@ QX_OFFSET(SectorTypeInfo, ceilingInterval, 304);
 QX_SIZE(SectorTypeInfo, 312);
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_DEFS_EXPORTS(X, P) \
     X(11, Def_Get) \
     X(12, Def_EvalFlags) \

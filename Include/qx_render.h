@@ -1,6 +1,6 @@
 // The renderer as the game sees it: map geometry lookups, the data path, the
 // rendering library's functions, wall textures and flats, image files, the
-// screen updates, and the drawing calls still to come.
+// screen updates. Still to come: the drawing calls.
 #ifndef QX_RENDER_H
 #define QX_RENDER_H
 
@@ -8,8 +8,8 @@
 #include "qx_texture.h"
 
 // ---- Exported functions ------------------------------------------------
-// Ordinal and name of each, built (X) or still to come (P); qx_exports.h
-// gathers every family's list into the ordinal table.
+// Ordinal and name of each export, X when built. Still to come: the P
+// rows. qx_exports.h gathers every family's list into the ordinal table.
 #define QX_RENDER_EXPORTS(X, P) \
     X(89, R_LevelSetup) \
     X(90, R_PrecacheLevel) \

@@ -111,7 +111,7 @@ static thread_local char zoneThreadMark;  // its address tells threads apart
 
 // No other engine thread, and no guard of this one open: the zone is the
 // caller's alone and needs no lock.
-static bool ZoneUnshared(void)
+static bool Z_ZoneUnshared(void)
 {
     return !zoneOwner.load(std::memory_order_relaxed) && !Sys_ThreadsRunning();
 }
@@ -150,92 +150,92 @@ struct ZoneGuard {
 // Blocks
 //
 
-static bool IsFree(const ZoneBlock *block)
+static bool Z_IsFree(const ZoneBlock *block)
 {
     return block->user == nullptr;
 }
 
-static bool HasOwner(const ZoneBlock *block)
+static bool Z_HasOwner(const ZoneBlock *block)
 {
     return (uintptr_t)block->user > USER_OWNER_MIN;
 }
 
-static ZoneBlock *BlockOf(void *ptr)
+static ZoneBlock *Z_BlockOf(void *ptr)
 {
     return (ZoneBlock *)((char *)ptr - sizeof(ZoneBlock));
 }
 
-static void *DataOf(ZoneBlock *block)
+static void *Z_DataOf(ZoneBlock *block)
 {
     return (char *)block + sizeof(ZoneBlock);
 }
 
-static size_t RoundUp(size_t size)
+static size_t Z_RoundUp(size_t size)
 {
     return (size + ZONE_ALIGN - 1) & ~(size_t)(ZONE_ALIGN - 1);
 }
 
-static ZoneVolume *VolumeOf(const ZoneBlock *block)
+static ZoneVolume *Z_VolumeOf(const ZoneBlock *block)
 {
     return volumeTable[block->volume];
 }
 
-static size_t SizeOf(const ZoneBlock *block)
+static size_t Z_SizeOf(const ZoneBlock *block)
 {
     return (size_t)block->units * ZONE_ALIGN;
 }
 
-static uint32_t UnitsOf(size_t size)
+static uint32_t Z_UnitsOf(size_t size)
 {
     return (uint32_t)(size / ZONE_ALIGN);
 }
 
-static ZoneBlock *FirstBlock(ZoneArea *area)
+static ZoneBlock *Z_FirstBlock(ZoneArea *area)
 {
     return (ZoneBlock *)(area + 1);
 }
 
-static ZoneBlock *Sentinel(ZoneArea *area)
+static ZoneBlock *Z_Sentinel(ZoneArea *area)
 {
     return (ZoneBlock *)((char *)area + area->size) - 1;
 }
 
-// The neighbours in memory: After of any block but the sentinel, Before of
+// The neighbours in memory: Z_After of any block but the sentinel, Z_Before of
 // any block but the first (as of a block whose prevFree is set).
-static ZoneBlock *After(ZoneBlock *block)
+static ZoneBlock *Z_After(ZoneBlock *block)
 {
-    return (ZoneBlock *)((char *)block + SizeOf(block));
+    return (ZoneBlock *)((char *)block + Z_SizeOf(block));
 }
 
-static ZoneBlock *Before(ZoneBlock *block)
+static ZoneBlock *Z_Before(ZoneBlock *block)
 {
     return (ZoneBlock *)((char *)block - (size_t)block->prevUnits * ZONE_ALIGN);
 }
 
 // The neighbours in the ring: after the sentinel comes the first block.
-static ZoneBlock *Next(ZoneBlock *block)
+static ZoneBlock *Z_Next(ZoneBlock *block)
 {
-    return block->units ? After(block) : FirstBlock(VolumeOf(block)->zone);
+    return block->units ? Z_After(block) : Z_FirstBlock(Z_VolumeOf(block)->zone);
 }
 
-static ZoneBlock *Prev(ZoneBlock *block)
+static ZoneBlock *Z_Prev(ZoneBlock *block)
 {
-    return block->prevUnits ? Before(block) : Sentinel(VolumeOf(block)->zone);
+    return block->prevUnits ? Z_Before(block) : Z_Sentinel(Z_VolumeOf(block)->zone);
 }
 
 // A block's size has changed: the block after it learns the new size.
-static void ResizeBlock(ZoneBlock *block, size_t size)
+static void Z_ResizeBlock(ZoneBlock *block, size_t size)
 {
-    block->units = UnitsOf(size);
-    After(block)->prevUnits = block->units;
+    block->units = Z_UnitsOf(size);
+    Z_After(block)->prevUnits = block->units;
 }
 
 // Purgable blocks are counted in each volume, so that a volume without
 // them is not searched.
-static void CountPurgable(ZoneBlock *block, int32_t change)
+static void Z_CountPurgable(ZoneBlock *block, int32_t change)
 {
     if (block->tag >= TAG_PURGABLE)
-        VolumeOf(block)->purgable += change;
+        Z_VolumeOf(block)->purgable += change;
 }
 
 //
@@ -252,12 +252,12 @@ static void CountPurgable(ZoneBlock *block, int32_t change)
 static ZoneBlock *binHead[ZONE_BIN_COUNT];
 static uint64_t binMap[ZONE_BIN_WORDS];  // a bit for each bin that holds a block
 
-static ZoneBinLinks *LinksOf(ZoneBlock *block)
+static ZoneBinLinks *Z_LinksOf(ZoneBlock *block)
 {
-    return (ZoneBinLinks *)DataOf(block);
+    return (ZoneBinLinks *)Z_DataOf(block);
 }
 
-static uint32_t BinOf(size_t size)
+static uint32_t Z_BinOf(size_t size)
 {
     size_t units = size / ZONE_ALIGN;
     if (units < ZONE_EXACT_BINS)
@@ -268,7 +268,7 @@ static uint32_t BinOf(size_t size)
 }
 
 // The smallest block size of a bin.
-static size_t BinLow(uint32_t bin)
+static size_t Z_BinLow(uint32_t bin)
 {
     if (bin < ZONE_EXACT_BINS)
         return (size_t)bin * ZONE_ALIGN;
@@ -277,43 +277,43 @@ static size_t BinLow(uint32_t bin)
     return ((ZONE_SUB_BINS + step) << (level - ZONE_SUB_LEVEL)) * ZONE_ALIGN;
 }
 
-static void SetBinBit(uint32_t bin, bool set)
+static void Z_SetBinBit(uint32_t bin, bool set)
 {
     uint64_t bit = (uint64_t)1 << (bin % 64);
     binMap[bin / 64] = set ? binMap[bin / 64] | bit : binMap[bin / 64] & ~bit;
 }
 
 // A free block goes first in its bin.
-static inline void Bin(ZoneBlock *block)
+static inline void Z_Bin(ZoneBlock *block)
 {
-    uint32_t bin = BinOf(SizeOf(block));
-    ZoneBinLinks *links = LinksOf(block);
+    uint32_t bin = Z_BinOf(Z_SizeOf(block));
+    ZoneBinLinks *links = Z_LinksOf(block);
     links->prev = nullptr;
     links->next = binHead[bin];
     if (links->next)
-        LinksOf(links->next)->prev = block;
+        Z_LinksOf(links->next)->prev = block;
     else
-        SetBinBit(bin, true);
+        Z_SetBinBit(bin, true);
     binHead[bin] = block;
 }
 
-static inline void Unbin(ZoneBlock *block)
+static inline void Z_Unbin(ZoneBlock *block)
 {
-    ZoneBinLinks *links = LinksOf(block);
+    ZoneBinLinks *links = Z_LinksOf(block);
     if (links->next)
-        LinksOf(links->next)->prev = links->prev;
+        Z_LinksOf(links->next)->prev = links->prev;
     if (links->prev) {
-        LinksOf(links->prev)->next = links->next;
+        Z_LinksOf(links->prev)->next = links->next;
         return;
     }
-    uint32_t bin = BinOf(SizeOf(block));
+    uint32_t bin = Z_BinOf(Z_SizeOf(block));
     binHead[bin] = links->next;
     if (!links->next)
-        SetBinBit(bin, false);
+        Z_SetBinBit(bin, false);
 }
 
 // The first bin from this one that holds a block; ZONE_BIN_COUNT for none.
-static uint32_t FirstBinFrom(uint32_t bin)
+static uint32_t Z_FirstBinFrom(uint32_t bin)
 {
     uint32_t word = bin / 64;
     uint64_t bits = binMap[word] & (~(uint64_t)0 << (bin % 64));
@@ -331,13 +331,13 @@ static uint32_t FirstBinFrom(uint32_t bin)
 
 void Z_Init(size_t volumeSize)
 {
-    defaultVolumeSize = RoundUp(volumeSize);
+    defaultVolumeSize = Z_RoundUp(volumeSize);
     Z_Create(defaultVolumeSize);
 }
 
-static ZoneVolume *CreateVolume(size_t size)
+static ZoneVolume *Z_CreateVolume(size_t size)
 {
-    size = RoundUp(size);
+    size = Z_RoundUp(size);
     if (size < ZONE_AREA_HEADER_SIZE + sizeof(ZoneBlock) + ZONE_ALIGN)
         Con_Error("Z_Create: volume of %zu bytes is too small.\n", size);
     if (size / ZONE_ALIGN > ZONE_MAX_UNITS)
@@ -358,8 +358,8 @@ static ZoneVolume *CreateVolume(size_t size)
     volumeTable[volumeCount++] = volume;
 
     area->size = size;
-    ZoneBlock *first = FirstBlock(area);
-    ZoneBlock *sentinel = Sentinel(area);
+    ZoneBlock *first = Z_FirstBlock(area);
+    ZoneBlock *sentinel = Z_Sentinel(area);
     std::memset(sentinel, 0, sizeof(*sentinel));
     sentinel->user = area;
     sentinel->tag = TAG_STATIC;
@@ -368,10 +368,10 @@ static ZoneVolume *CreateVolume(size_t size)
 
     std::memset(first, 0, sizeof(*first));
     first->volume = volume->index;
-    ResizeBlock(first, size - ZONE_AREA_HEADER_SIZE);
+    Z_ResizeBlock(first, size - ZONE_AREA_HEADER_SIZE);
     area->rover = first;
     area->tagged = sentinel;
-    Bin(first);
+    Z_Bin(first);
 
     std::printf("Z_Create: New %.1f MB memory volume.\n", size / 1048576.0);
     return volume;
@@ -380,7 +380,7 @@ static ZoneVolume *CreateVolume(size_t size)
 ZoneVolume *Z_Create(size_t size)
 {
     ZoneGuard guard;
-    return CreateVolume(size);
+    return Z_CreateVolume(size);
 }
 
 void Z_Shutdown(void)
@@ -407,10 +407,10 @@ void Z_Shutdown(void)
 //
 
 // Merges the free block after 'block', already out of its bin, into it.
-static void MergeNext(ZoneBlock *block, ZoneArea *area)
+static void Z_MergeNext(ZoneBlock *block, ZoneArea *area)
 {
-    ZoneBlock *absorbed = After(block);
-    ResizeBlock(block, SizeOf(block) + SizeOf(absorbed));
+    ZoneBlock *absorbed = Z_After(block);
+    Z_ResizeBlock(block, Z_SizeOf(block) + Z_SizeOf(absorbed));
     if (area->rover == absorbed)
         area->rover = block;
     if (area->tagged == absorbed)
@@ -419,18 +419,18 @@ static void MergeNext(ZoneBlock *block, ZoneArea *area)
 
 // A block in use takes a tag: the volume's mark of the lowest tagged block
 // follows it down.
-static void MarkTagged(ZoneBlock *block)
+static void Z_MarkTagged(ZoneBlock *block)
 {
-    ZoneArea *area = VolumeOf(block)->zone;
+    ZoneArea *area = Z_VolumeOf(block)->zone;
     if (block->tag != TAG_STATIC && block < area->tagged)
         area->tagged = block;
 }
 
 // A block in use becomes free in place, its owner told.
-static void ReleaseBlock(ZoneBlock *block)
+static void Z_ReleaseBlock(ZoneBlock *block)
 {
-    CountPurgable(block, -1);
-    if (HasOwner(block))
+    Z_CountPurgable(block, -1);
+    if (Z_HasOwner(block))
         *(void **)block->user = nullptr;
     block->user = nullptr;
     block->tag = 0;
@@ -439,26 +439,26 @@ static void ReleaseBlock(ZoneBlock *block)
 }
 
 // Frees a block in use; returns the free block that now holds its space.
-static ZoneBlock *FreeBlock(ZoneBlock *block)
+static ZoneBlock *Z_FreeBlock(ZoneBlock *block)
 {
     if (block->id != ZONEID)
         Con_Error("Z_Free: attempt to free pointer without ZONEID");
-    ZoneArea *area = VolumeOf(block)->zone;
-    ReleaseBlock(block);
+    ZoneArea *area = Z_VolumeOf(block)->zone;
+    Z_ReleaseBlock(block);
 
     if (block->prevFree) {
-        block = Before(block);
-        Unbin(block);
-        MergeNext(block, area);
+        block = Z_Before(block);
+        Z_Unbin(block);
+        Z_MergeNext(block, area);
     }
-    ZoneBlock *next = After(block);
-    if (IsFree(next)) {
-        Unbin(next);
-        MergeNext(block, area);
-        next = After(block);
+    ZoneBlock *next = Z_After(block);
+    if (Z_IsFree(next)) {
+        Z_Unbin(next);
+        Z_MergeNext(block, area);
+        next = Z_After(block);
     }
     next->prevFree = 1;
-    Bin(block);
+    Z_Bin(block);
     return block;
 }
 
@@ -467,17 +467,17 @@ static ZoneBlock *FreeBlock(ZoneBlock *block)
 [[gnu::noinline]] static void GuardedFree(ZoneBlock *block)
 {
     ZoneGuard guard;
-    FreeBlock(block);
+    Z_FreeBlock(block);
 }
 
 void Z_Free(void *ptr)
 {
     if (!ptr)
         return;
-    if (ZoneUnshared())
-        FreeBlock(BlockOf(ptr));
+    if (Z_ZoneUnshared())
+        Z_FreeBlock(Z_BlockOf(ptr));
     else
-        GuardedFree(BlockOf(ptr));
+        GuardedFree(Z_BlockOf(ptr));
 }
 
 //
@@ -485,30 +485,30 @@ void Z_Free(void *ptr)
 //
 
 // The free block where a volume's next-fit search would look first.
-static ZoneBlock *RoverBlock(ZoneVolume *volume)
+static ZoneBlock *Z_RoverBlock(ZoneVolume *volume)
 {
     ZoneBlock *base = volume->zone->rover;
     if (base->prevFree)
-        base = Before(base);
-    return IsFree(base) ? base : nullptr;
+        base = Z_Before(base);
+    return Z_IsFree(base) ? base : nullptr;
 }
 
 // A free block of at least the needed size, from the rover and the bins,
 // when no block of exactly that size is free.
-static ZoneBlock *FindFree(size_t needed)
+static ZoneBlock *Z_FindFree(size_t needed)
 {
-    uint32_t bin = BinOf(needed);
-    ZoneBlock *rover = volumeRoot ? RoverBlock(volumeRoot) : nullptr;
-    if (rover && SizeOf(rover) >= needed)
+    uint32_t bin = Z_BinOf(needed);
+    ZoneBlock *rover = volumeRoot ? Z_RoverBlock(volumeRoot) : nullptr;
+    if (rover && Z_SizeOf(rover) >= needed)
         return rover;
-    uint32_t sure = BinLow(bin) >= needed ? bin : bin + 1;  // all its blocks fit
-    uint32_t found = FirstBinFrom(sure);
+    uint32_t sure = Z_BinLow(bin) >= needed ? bin : bin + 1;  // all its blocks fit
+    uint32_t found = Z_FirstBinFrom(sure);
     if (found < ZONE_BIN_COUNT)
         return binHead[found];
     if (sure == bin)
         return nullptr;
-    for (ZoneBlock *block = binHead[bin]; block; block = LinksOf(block)->next) {
-        if (SizeOf(block) >= needed)
+    for (ZoneBlock *block = binHead[bin]; block; block = Z_LinksOf(block)->next) {
+        if (Z_SizeOf(block) >= needed)
             return block;
     }
     return nullptr;
@@ -516,29 +516,29 @@ static ZoneBlock *FindFree(size_t needed)
 
 // Next-fit walk of one volume from its rover, purging what it passes. Run
 // only when no free block fits, so only the purges can make the room.
-static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
+static ZoneBlock *Z_SearchVolume(ZoneVolume *volume, size_t needed)
 {
     ZoneArea *area = volume->zone;
     ZoneBlock *base = area->rover;
     if (base->prevFree)
-        base = Prev(base);
-    ZoneBlock *stop = Prev(base);
+        base = Z_Prev(base);
+    ZoneBlock *stop = Z_Prev(base);
     ZoneBlock *rover = base;
 
-    while (!IsFree(base) || SizeOf(base) < needed) {
+    while (!Z_IsFree(base) || Z_SizeOf(base) < needed) {
         if (rover == stop)
             return nullptr;
-        if (!IsFree(rover)) {
+        if (!Z_IsFree(rover)) {
             if (rover->tag < TAG_PURGABLE) {
-                base = rover = Next(rover);
+                base = rover = Z_Next(rover);
             } else {
-                ZoneBlock *before = Prev(base);
-                FreeBlock(rover);
-                base = Next(before);
-                rover = Next(base);
+                ZoneBlock *before = Z_Prev(base);
+                Z_FreeBlock(rover);
+                base = Z_Next(before);
+                rover = Z_Next(base);
             }
         } else {
-            rover = Next(rover);
+            rover = Z_Next(rover);
         }
     }
     return base;
@@ -546,53 +546,53 @@ static ZoneBlock *SearchVolume(ZoneVolume *volume, size_t needed)
 
 // Takes a free block out of its bin and cuts the needed size from its
 // front; a remainder goes back into the bins.
-static void TakeBlock(ZoneBlock *base, size_t needed)
+static void Z_TakeBlock(ZoneBlock *base, size_t needed)
 {
-    Unbin(base);
-    size_t extra = SizeOf(base) - needed;
+    Z_Unbin(base);
+    size_t extra = Z_SizeOf(base) - needed;
     if (extra <= ZONE_MIN_FRAGMENT) {
-        After(base)->prevFree = 0;
+        Z_After(base)->prevFree = 0;
         return;
     }
     ZoneBlock *rest = (ZoneBlock *)((char *)base + needed);
     std::memset(rest, 0, sizeof(*rest));
     rest->volume = base->volume;
-    base->units = UnitsOf(needed);
+    base->units = Z_UnitsOf(needed);
     rest->prevUnits = base->units;
-    ResizeBlock(rest, extra);
-    Bin(rest);
+    Z_ResizeBlock(rest, extra);
+    Z_Bin(rest);
 }
 
 // The first block of an exact bin, taken out whole.
-static ZoneBlock *TakeExact(uint32_t bin)
+static ZoneBlock *Z_TakeExact(uint32_t bin)
 {
     ZoneBlock *block = binHead[bin];
-    ZoneBlock *next = LinksOf(block)->next;
+    ZoneBlock *next = Z_LinksOf(block)->next;
     binHead[bin] = next;
     if (next)
-        LinksOf(next)->prev = nullptr;
+        Z_LinksOf(next)->prev = nullptr;
     else
-        SetBinBit(bin, false);
-    After(block)->prevFree = 0;
+        Z_SetBinBit(bin, false);
+    Z_After(block)->prevFree = 0;
     return block;
 }
 
-static ZoneBlock *FindRoom(size_t needed)
+static ZoneBlock *Z_FindRoom(size_t needed)
 {
-    ZoneBlock *base = FindFree(needed);
+    ZoneBlock *base = Z_FindFree(needed);
     for (ZoneVolume *volume = volumeRoot; !base && volume; volume = volume->next) {
         if (volume->purgable)
-            base = SearchVolume(volume, needed);
+            base = Z_SearchVolume(volume, needed);
     }
     if (base)
         return base;
     size_t volumeSize = needed + ZONE_VOLUME_SLACK;
     if (volumeSize < defaultVolumeSize)
         volumeSize = defaultVolumeSize;
-    return RoverBlock(CreateVolume(volumeSize));
+    return Z_RoverBlock(Z_CreateVolume(volumeSize));
 }
 
-static void *Allocate(size_t size, int32_t tag, void *user)
+static void *Z_Allocate(size_t size, int32_t tag, void *user)
 {
     if (size == 0)
         return nullptr;
@@ -601,16 +601,16 @@ static void *Allocate(size_t size, int32_t tag, void *user)
     if (!user && tag >= TAG_PURGABLE)
         Con_Error("Z_Malloc: an owner is required for purgable blocks.\n");
 
-    size_t needed = RoundUp(size) + sizeof(ZoneBlock);
+    size_t needed = Z_RoundUp(size) + sizeof(ZoneBlock);
     const size_t exactBin = needed / ZONE_ALIGN;
     ZoneBlock *base;
     if (exactBin < ZONE_EXACT_BINS && binHead[exactBin]) {
-        base = TakeExact((uint32_t)exactBin);
+        base = Z_TakeExact((uint32_t)exactBin);
     } else {
-        base = FindRoom(needed);
-        TakeBlock(base, needed);
+        base = Z_FindRoom(needed);
+        Z_TakeBlock(base, needed);
     }
-    void *data = DataOf(base);
+    void *data = Z_DataOf(base);
     if (user) {
         base->user = user;
         *(void **)user = data;
@@ -619,23 +619,23 @@ static void *Allocate(size_t size, int32_t tag, void *user)
     }
     base->tag = tag;
     base->id = ZONEID;
-    base->slack = (uint8_t)(SizeOf(base) - sizeof(ZoneBlock) - size);
-    CountPurgable(base, 1);
-    MarkTagged(base);
-    VolumeOf(base)->zone->rover = After(base);
+    base->slack = (uint8_t)(Z_SizeOf(base) - sizeof(ZoneBlock) - size);
+    Z_CountPurgable(base, 1);
+    Z_MarkTagged(base);
+    Z_VolumeOf(base)->zone->rover = Z_After(base);
     return data;
 }
 
 [[gnu::noinline]] static void *GuardedAllocate(size_t size, int32_t tag, void *user)
 {
     ZoneGuard guard;
-    return Allocate(size, tag, user);
+    return Z_Allocate(size, tag, user);
 }
 
 void *Z_Malloc(size_t size, int32_t tag, void *user)
 {
-    if (ZoneUnshared())
-        return Allocate(size, tag, user);
+    if (Z_ZoneUnshared())
+        return Z_Allocate(size, tag, user);
     return GuardedAllocate(size, tag, user);
 }
 
@@ -647,74 +647,75 @@ void *Z_Calloc(size_t size, int32_t tag, void *user)
     return data;
 }
 
-static ZoneBlock *CheckedBlock(void *ptr, const char *message)
+static ZoneBlock *Z_CheckedBlock(void *ptr, const char *message)
 {
-    ZoneBlock *block = BlockOf(ptr);
+    ZoneBlock *block = Z_BlockOf(ptr);
     if (block->id != ZONEID)
         Con_Error("%s", message);
     return block;
 }
 
 // Moves a block's contents into a new block of the same tag, without owner.
-static void *Reallocate(void *ptr, size_t size, int32_t tag, bool zeroRest)
+static void *Z_Reallocate(void *ptr, size_t size, int32_t tag, bool zeroRest)
 {
     if (!ptr)
         return zeroRest ? Z_Calloc(size, tag, nullptr) : Z_Malloc(size, tag, nullptr);
     ZoneGuard guard;
-    ZoneBlock *old = CheckedBlock(ptr, "Z_Realloc: block without ZONEID");
-    size_t oldSize = SizeOf(old) - sizeof(ZoneBlock) - old->slack;
-    void *data = Allocate(size, old->tag, nullptr);
+    ZoneBlock *old = Z_CheckedBlock(ptr, "Z_Realloc: block without ZONEID");
+    size_t oldSize = Z_SizeOf(old) - sizeof(ZoneBlock) - old->slack;
+    void *data = Z_Allocate(size, old->tag, nullptr);
     if (data) {
         std::memcpy(data, ptr, oldSize < size ? oldSize : size);
         if (zeroRest && size > oldSize)
             std::memset((char *)data + oldSize, 0, size - oldSize);
     }
-    FreeBlock(old);
+    Z_FreeBlock(old);
     return data;
 }
 
 void *Z_Realloc(void *ptr, size_t size, int32_t tag)
 {
-    return Reallocate(ptr, size, tag, false);
+    return Z_Reallocate(ptr, size, tag, false);
 }
 
 void *Z_Recalloc(void *ptr, size_t size, int32_t tag)
 {
-    return Reallocate(ptr, size, tag, true);
+    return Z_Reallocate(ptr, size, tag, true);
 }
 
 //
 // Tags
 //
 
-static bool InTags(const ZoneBlock *block, int32_t lowTag, int32_t highTag)
+static bool Z_InTags(const ZoneBlock *block, int32_t lowTag, int32_t highTag)
 {
-    return !IsFree(block) && block->tag >= lowTag && block->tag <= highTag;
+    return !Z_IsFree(block) && block->tag >= lowTag && block->tag <= highTag;
 }
 
 // From a block to free on, the run of blocks that are free or to be freed
 // becomes one free block: the same blocks, merges and rover as freeing
 // them one by one, with one trip through the bins.
-static ZoneBlock *FreeRun(ZoneBlock *block, ZoneArea *area, int32_t lowTag, int32_t highTag)
+static ZoneBlock *Z_FreeRun(ZoneBlock *block, ZoneArea *area, int32_t lowTag, int32_t highTag)
 {
-    ZoneBlock *start = block->prevFree ? Before(block) : block;
-    ZoneBlock *sentinel = Sentinel(area);
+    ZoneBlock *start = block->prevFree ? Z_Before(block) : block;
+    ZoneBlock *sentinel = Z_Sentinel(area);
     ZoneBlock *run = start;
     size_t size = 0;
-    for (; run != sentinel && (IsFree(run) || InTags(run, lowTag, highTag)); run = After(run)) {
-        if (IsFree(run))
-            Unbin(run);
+    for (; run != sentinel && (Z_IsFree(run) || Z_InTags(run, lowTag, highTag));
+         run = Z_After(run)) {
+        if (Z_IsFree(run))
+            Z_Unbin(run);
         else
-            ReleaseBlock(run);
+            Z_ReleaseBlock(run);
         if (area->rover == run)
             area->rover = start;
         if (area->tagged == run)
             area->tagged = start;
-        size += SizeOf(run);
+        size += Z_SizeOf(run);
     }
-    ResizeBlock(start, size);
+    Z_ResizeBlock(start, size);
     run->prevFree = 1;
-    Bin(start);
+    Z_Bin(start);
     return run;
 }
 
@@ -727,16 +728,17 @@ void Z_FreeTags(int32_t lowTag, int32_t highTag)
     const bool staticsStay = lowTag > TAG_STATIC || highTag < TAG_STATIC;
     for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next) {
         ZoneArea *area = volume->zone;
-        ZoneBlock *sentinel = Sentinel(area);
+        ZoneBlock *sentinel = Z_Sentinel(area);
         ZoneBlock *lowest = sentinel;
-        for (ZoneBlock *block = staticsStay ? area->tagged : FirstBlock(area); block != sentinel;) {
-            if (InTags(block, lowTag, highTag)) {
-                block = FreeRun(block, area, lowTag, highTag);
+        ZoneBlock *block = staticsStay ? area->tagged : Z_FirstBlock(area);
+        while (block != sentinel) {
+            if (Z_InTags(block, lowTag, highTag)) {
+                block = Z_FreeRun(block, area, lowTag, highTag);
                 continue;
             }
-            if (lowest == sentinel && !IsFree(block) && block->tag != TAG_STATIC)
+            if (lowest == sentinel && !Z_IsFree(block) && block->tag != TAG_STATIC)
                 lowest = block;
-            block = After(block);
+            block = Z_After(block);
         }
         area->tagged = lowest;
     }
@@ -745,25 +747,25 @@ void Z_FreeTags(int32_t lowTag, int32_t highTag)
 void Z_ChangeTag(void *ptr, int32_t tag)
 {
     ZoneGuard guard;
-    ZoneBlock *block = CheckedBlock(ptr, "Z_ChangeTag: modifying a block without ZONEID");
+    ZoneBlock *block = Z_CheckedBlock(ptr, "Z_ChangeTag: modifying a block without ZONEID");
     if (tag >= TAG_PURGABLE && (uintptr_t)block->user < USER_OWNER_MIN)
         Con_Error("Z_ChangeTag: an owner is required for purgable blocks");
-    CountPurgable(block, -1);
+    Z_CountPurgable(block, -1);
     block->tag = tag;
-    CountPurgable(block, 1);
-    MarkTagged(block);
+    Z_CountPurgable(block, 1);
+    Z_MarkTagged(block);
 }
 
 void Z_ChangeUser(void *ptr, void *user)
 {
     ZoneGuard guard;
-    CheckedBlock(ptr, "Z_ChangeUser: block without ZONEID")->user = user;
+    Z_CheckedBlock(ptr, "Z_ChangeUser: block without ZONEID")->user = user;
 }
 
 int32_t Z_GetTag(void *ptr)
 {
     ZoneGuard guard;
-    return CheckedBlock(ptr, "Z_GetTag: block without ZONEID")->tag;
+    return Z_CheckedBlock(ptr, "Z_GetTag: block without ZONEID")->tag;
 }
 
 //
@@ -772,20 +774,20 @@ int32_t Z_GetTag(void *ptr)
 
 // A size that would pass the sentinel is refused before the block after is
 // read.
-static void CheckVolume(ZoneVolume *volume)
+static void Z_CheckVolume(ZoneVolume *volume)
 {
-    ZoneBlock *sentinel = Sentinel(volume->zone);
-    for (ZoneBlock *block = FirstBlock(volume->zone);; block = After(block)) {
+    ZoneBlock *sentinel = Z_Sentinel(volume->zone);
+    for (ZoneBlock *block = Z_FirstBlock(volume->zone);; block = Z_After(block)) {
         if (block->units == 0)
             Con_Error("Z_CheckHeap: zero-size block\n");
-        if ((char *)block + SizeOf(block) > (char *)sentinel)
+        if ((char *)block + Z_SizeOf(block) > (char *)sentinel)
             Con_Error("Z_CheckHeap: block size does not touch the next block\n");
-        ZoneBlock *next = After(block);
+        ZoneBlock *next = Z_After(block);
         if (next == sentinel)
             return;
         if (next->prevUnits != block->units)
             Con_Error("Z_CheckHeap: next block doesn't have proper back link\n");
-        if (IsFree(block) && IsFree(next))
+        if (Z_IsFree(block) && Z_IsFree(next))
             Con_Error("Z_CheckHeap: two consecutive free blocks\n");
         if (block->user == (void *)-1)
             Con_Error("Z_CheckHeap: bad user pointer %p\n", block->user);
@@ -796,5 +798,5 @@ void Z_CheckHeap(void)
 {
     ZoneGuard guard;
     for (ZoneVolume *volume = volumeRoot; volume; volume = volume->next)
-        CheckVolume(volume);
+        Z_CheckVolume(volume);
 }

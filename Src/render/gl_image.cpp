@@ -29,7 +29,7 @@ void GL_DestroyImage(Image *image)
     image->pixels = nullptr;
 }
 
-static int LoadPCX(Image *image)
+static int GL_LoadPCX(Image *image)
 {
     image->pixels = PCX_Load(image->fileName, &image->width, &image->height, nullptr);
     image->pixelSize = 3;
@@ -37,7 +37,7 @@ static int LoadPCX(Image *image)
     return image->pixels != nullptr;
 }
 
-static int LoadTGA(Image *image)
+static int GL_LoadTGA(Image *image)
 {
     if (!TGA_GetSize(image->fileName, &image->width, &image->height))
         return 0;
@@ -61,7 +61,7 @@ static int LoadTGA(Image *image)
     return 1;
 }
 
-static int LoadPNG(Image *image)
+static int GL_LoadPNG(Image *image)
 {
     image->pixels = PNG_Load(image->fileName, &image->width, &image->height, &image->pixelSize);
     image->fileBits = 8 * image->pixelSize;
@@ -72,17 +72,17 @@ static const struct ImageReader {
     const char *extension;
     int (*load)(Image *image);
 } imageReaders[] = {
-    {"pcx", LoadPCX},
-    {"tga", LoadTGA},
-    {"png", LoadPNG},
+    {"pcx", GL_LoadPCX},
+    {"tga", GL_LoadTGA},
+    {"png", GL_LoadPNG},
 };
 
-static int IsKeyPixel(const uint8_t *rgb)
+static int GL_IsKeyPixel(const uint8_t *rgb)
 {
     return rgb[2] == 255 && ((rgb[0] == 255 && rgb[1] == 0) || (rgb[0] == 0 && rgb[1] == 255));
 }
 
-static int IsColorKeyed(const char *fileName)
+static int GL_IsColorKeyed(const char *fileName)
 {
     char name[DIR_MAX_PATH];
     Dir_FileNamePart(fileName, name);
@@ -92,14 +92,14 @@ static int IsColorKeyed(const char *fileName)
 }
 
 // Key pixels become transparent black; the image becomes RGBA.
-static void ApplyColorKey(Image *image)
+static void GL_ApplyColorKey(Image *image)
 {
     size_t count = (size_t)image->width * image->height;
     if (image->pixelSize == 3) {
         uint8_t *rgba = (uint8_t *)Util_Calloc(count * 4);
         for (size_t i = 0; i < count; i++) {
             const uint8_t *in = image->pixels + i * 3;
-            if (!IsKeyPixel(in)) {
+            if (!GL_IsKeyPixel(in)) {
                 std::memcpy(rgba + i * 4, in, 3);
                 rgba[i * 4 + 3] = 255;
             }
@@ -108,7 +108,7 @@ static void ApplyColorKey(Image *image)
         image->pixels = rgba;
     } else if (image->pixelSize == 4) {
         for (size_t i = 0; i < count; i++) {
-            if (IsKeyPixel(image->pixels + i * 4))
+            if (GL_IsKeyPixel(image->pixels + i * 4))
                 std::memset(image->pixels + i * 4, 0, 4);
         }
     } else {
@@ -118,7 +118,7 @@ static void ApplyColorKey(Image *image)
     image->fileBits = 32;
 }
 
-static int HasAlpha(const Image *image)
+static int GL_HasAlpha(const Image *image)
 {
     size_t count = (size_t)image->width * image->height;
     for (size_t i = 0; image->pixelSize == 4 && i < count; i++) {
@@ -152,9 +152,9 @@ uint8_t *LoadImage(Image *image, const char *fileName, int32_t useModelPath)
     if (verbose >= 1)
         Con_Message("LoadImage: %s (%ix%i)\n", Util_DisplayPath(fileName), image->width,
                     image->height);
-    if (IsColorKeyed(fileName))
-        ApplyColorKey(image);
-    image->isMasked = HasAlpha(image);
+    if (GL_IsColorKeyed(fileName))
+        GL_ApplyColorKey(image);
+    image->isMasked = GL_HasAlpha(image);
     return image->pixels;
 }
 
@@ -225,7 +225,7 @@ uint8_t *GL_LoadTextureImage(Image *image, const CompositeTexture *texture)
 
 // Each plane scaled on its own: pixel size 2 is an index or luminance plane
 // and an alpha plane.
-static void ImageRescale(Image *image, int32_t width, int32_t height)
+static void GL_ImageRescale(Image *image, int32_t width, int32_t height)
 {
     int32_t planes = image->pixelSize == 2 ? 2 : 1;
     int32_t size = image->pixelSize == 2 ? 1 : image->pixelSize;
@@ -251,7 +251,7 @@ uint32_t GL_LoadTextureResource(int32_t resClass, const char *name, int32_t kind
     int32_t width = std::min(image.width, glMaxTexSize);
     int32_t height = std::min(image.height, glMaxTexSize);
     if (width != image.width || height != image.height)
-        ImageRescale(&image, width, height);
+        GL_ImageRescale(&image, width, height);
     if (kind == 1)
         GL_ConvertToLuminance(&image);
     else if (kind == 2 || kind == 3)

@@ -20,7 +20,7 @@
 
 static std::deque<ModelSkin> modelSkins;  // entries keep their place as it grows
 
-static int32_t FindSkin(const char *fullPath)
+static int32_t GL_FindSkin(const char *fullPath)
 {
     for (size_t i = 0; i < modelSkins.size(); i++) {
         if (!strcasecmp(modelSkins[i].path, fullPath))
@@ -38,7 +38,7 @@ ModelSkin *SkinTex(const char *fileName)
         Con_Message("SkinTex: %s is too long.\n", fileName);
         return nullptr;
     }
-    int32_t index = FindSkin(full);
+    int32_t index = GL_FindSkin(full);
     if (index >= 0)
         return &modelSkins[index];
     ModelSkin &skin = modelSkins.emplace_back();
@@ -57,11 +57,11 @@ ModelSkin *GL_GetSkinTex(int32_t index)
 int32_t GL_GetSkinTexIndex(const char *fileName)
 {
     const ModelSkin *skin = SkinTex(fileName);
-    return skin ? FindSkin(skin->path) : -1;
+    return skin ? GL_FindSkin(skin->path) : -1;
 }
 
 // Grey (one plane) and grey with alpha (two planes) become RGB and RGBA.
-static void WidenGrey(Image *image)
+static void GL_WidenGrey(Image *image)
 {
     if (image->pixelSize > 2)
         return;
@@ -88,7 +88,7 @@ uint32_t GL_PrepareSkinTex(int32_t index, int32_t allowHint)
     Image image;
     if (!LoadImage(&image, skin->path, 0))
         Con_Error("GL_PrepareSkin: %s not found.\n", Util_DisplayPath(skin->path));
-    WidenGrey(&image);
+    GL_WidenGrey(&image);
     if (!allowHint)
         qrl.QR_Disable(QRL_UPLOAD_HINT);
     skin->texture = GL_UploadTexture(image.pixels, image.width, image.height,

@@ -36,7 +36,7 @@ static const struct FlareLump {
     int32_t side;
 } flareLumps[NUM_FLARE_TEXTURES] = {{"FLARE", 64}, {"BRFLARE", 64}, {"BIGFLARE", 128}};
 
-static void SetCurrentTexture(int32_t width, int32_t height)
+static void GL_SetCurrentTexture(int32_t width, int32_t height)
 {
     curTexInfo.width = (float)width;
     curTexInfo.height = (float)height;
@@ -44,7 +44,7 @@ static void SetCurrentTexture(int32_t width, int32_t height)
     curTexInfo.detail = nullptr;
 }
 
-static void SetTextureParams(int32_t minFilter, int32_t magFilter, int32_t wrapS, int32_t wrapT)
+static void GL_SetTextureParams(int32_t minFilter, int32_t magFilter, int32_t wrapS, int32_t wrapT)
 {
     qrl.QR_TexParameter(QRL_MIN_FILTER, minFilter);
     qrl.QR_TexParameter(QRL_MAG_FILTER, magFilter);
@@ -54,7 +54,7 @@ static void SetTextureParams(int32_t minFilter, int32_t magFilter, int32_t wrapS
 
 // A new texture of the pixels uploaded without the upload hint and without
 // mipmaps; 0 (and no texture) when the library refuses it.
-static uint32_t UploadPlain(int32_t format, int32_t width, int32_t height, const uint8_t *pixels)
+static uint32_t GL_UploadPlain(int32_t format, int32_t width, int32_t height, const uint8_t *pixels)
 {
     uint32_t texture = qrl.QR_NewTexture();
     qrl.QR_Disable(QRL_UPLOAD_HINT);
@@ -67,7 +67,7 @@ static uint32_t UploadPlain(int32_t format, int32_t width, int32_t height, const
     return texture;
 }
 
-static void DeleteTexture(uint32_t *texture)
+static void GL_DropTexture(uint32_t *texture)
 {
     if (*texture)
         qrl.QR_DeleteTextures(1, texture);
@@ -76,8 +76,8 @@ static void DeleteTexture(uint32_t *texture)
 
 // The lump of the name, exactly `size` bytes, cached static; null when it
 // is missing, fatal (with the function's name) when it has another size.
-static const uint8_t *CacheSizedLump(const char *function, const char *name, int32_t size,
-                                     int32_t *lump)
+static const uint8_t *GL_CacheSizedLump(const char *function, const char *name, int32_t size,
+                                        int32_t *lump)
 {
     *lump = W_CheckNumForName(name);
     if (*lump < 0)
@@ -91,21 +91,21 @@ static const uint8_t *CacheSizedLump(const char *function, const char *name, int
 // ---------------------------------------------------------------------------
 // Detail textures
 
-static float RoundContrast(float contrast)
+static float GL_RoundContrast(float contrast)
 {
     return (int32_t)((contrast + 0.05f) * 10) / 10.0f;
 }
 
-static int SamePath(const char *a, const char *b)
+static int GL_SamePath(const char *a, const char *b)
 {
     return (!a && !b) || (a && b && !strcasecmp(a, b));
 }
 
 DetailTexture *GL_GetDetailInstance(int32_t lump, float contrast, const char *path)
 {
-    contrast = RoundContrast(contrast);
+    contrast = GL_RoundContrast(contrast);
     for (DetailTexture *dt = detailTextures; dt; dt = dt->next) {
-        if (dt->lump == lump && dt->contrast == contrast && SamePath(dt->external, path))
+        if (dt->lump == lump && dt->contrast == contrast && GL_SamePath(dt->external, path))
             return dt;
     }
     DetailTexture *dt = (DetailTexture *)Util_Calloc(sizeof(DetailTexture));
@@ -121,7 +121,7 @@ DetailTexture *GL_GetDetailInstance(int32_t lump, float contrast, const char *pa
 }
 
 // The side of a raw square of luminance bytes, or 0.
-static int32_t DetailSide(int32_t length)
+static int32_t GL_DetailSide(int32_t length)
 {
     static const int32_t sides[] = {256, 128, 64};
     for (int32_t side : sides) {
@@ -132,7 +132,7 @@ static int32_t DetailSide(int32_t length)
 }
 
 // A PCX lump at its own size, else a raw luminance square; 0 when neither.
-static uint32_t UploadDetailLump(int32_t lump)
+static uint32_t GL_UploadDetailLump(int32_t lump)
 {
     const uint8_t *data = (const uint8_t *)W_CacheLumpNum(lump, TAG_STATIC);
     int32_t length = W_LumpLength(lump);
@@ -147,7 +147,7 @@ static uint32_t UploadDetailLump(int32_t lump)
             Con_Error("GL_LoadDetailTexture: %-8s (%ix%i): not powers of two.\n",
                       W_GetLumpInfo(lump)->name, width, height);
         Util_Free(rgb);
-    } else if (int32_t side = data ? DetailSide(length) : 0) {
+    } else if (int32_t side = data ? GL_DetailSide(length) : 0) {
         texture = qrl.QR_NewTexture();
         qrl.QR_TexImage(QRL_LUMINANCE, side, side, QRL_GREY_MIPMAP, data);
     } else {
@@ -171,10 +171,10 @@ uint32_t GL_LoadDetailTexture(int32_t lump, float strength, const char *path)
         if (!dt->texture && verbose >= 1)
             Con_Message("GL_LoadDetailTexture: Failed to load: %s\n", path);
     } else {
-        dt->texture = UploadDetailLump(lump);
+        dt->texture = GL_UploadDetailLump(lump);
     }
     if (dt->texture)
-        SetTextureParams(QRL_LINEAR_MIPMAP_LINEAR, QRL_LINEAR, QRL_REPEAT, QRL_REPEAT);
+        GL_SetTextureParams(QRL_LINEAR_MIPMAP_LINEAR, QRL_LINEAR, QRL_REPEAT, QRL_REPEAT);
     return dt->texture;
 }
 
@@ -202,12 +202,12 @@ uint32_t GL_GetDetailTexture(int32_t number, int32_t isTexture, DetailDefinition
 }
 
 // Frees every instance; their count.
-static int32_t DeleteDetailInstances(void)
+static int32_t GL_DeleteDetailInstances(void)
 {
     int32_t count = 0;
     while (DetailTexture *dt = detailTextures) {
         detailTextures = dt->next;
-        DeleteTexture(&dt->texture);
+        GL_DropTexture(&dt->texture);
         Util_Free(dt->external);
         Util_Free(dt);
         count++;
@@ -221,11 +221,11 @@ static int32_t DeleteDetailInstances(void)
 // Light and flare textures
 
 // White, with DLIGHT as alpha and its outermost texels clear.
-static uint32_t MakeDynamicLight(void)
+static uint32_t GL_MakeDynamicLight(void)
 {
     const int32_t side = DLIGHT_SIDE, count = side * side;
     int32_t lump;
-    const uint8_t *alpha = CacheSizedLump("GL_SetLightTexture", "DLIGHT", count, &lump);
+    const uint8_t *alpha = GL_CacheSizedLump("GL_SetLightTexture", "DLIGHT", count, &lump);
     if (!alpha)
         Con_Error("GL_SetLightTexture: DLIGHT not found.\n");
     std::vector<uint8_t> image(count * 2, 255);
@@ -236,8 +236,8 @@ static uint32_t MakeDynamicLight(void)
         }
     }
     W_ChangeCacheTag(lump, TAG_CACHE);
-    uint32_t texture = UploadPlain(QRL_LUMINANCE_A8, side, side, image.data());
-    SetTextureParams(QRL_LINEAR, QRL_LINEAR, QRL_CLAMP, QRL_CLAMP);
+    uint32_t texture = GL_UploadPlain(QRL_LUMINANCE_A8, side, side, image.data());
+    GL_SetTextureParams(QRL_LINEAR, QRL_LINEAR, QRL_CLAMP, QRL_CLAMP);
     return texture;
 }
 
@@ -251,15 +251,15 @@ uint32_t GL_SetLightTexture(int32_t which)
     uint32_t &texture = lightTextures[which];
     if (which == LST_DYNAMIC) {
         if (!texture)
-            texture = MakeDynamicLight();
-        SetCurrentTexture(DLIGHT_SIDE, DLIGHT_SIDE);
+            texture = GL_MakeDynamicLight();
+        GL_SetCurrentTexture(DLIGHT_SIDE, DLIGHT_SIDE);
         return texture;
     }
     if (!texture) {
         texture = GL_LoadGraphics(lightPictures[which], 3);
         if (texture)
-            SetTextureParams(QRL_LINEAR, QRL_LINEAR,
-                             which == LST_GRADIENT ? QRL_REPEAT : QRL_CLAMP, QRL_CLAMP);
+            GL_SetTextureParams(QRL_LINEAR, QRL_LINEAR,
+                                which == LST_GRADIENT ? QRL_REPEAT : QRL_CLAMP, QRL_CLAMP);
     }
     return texture;
 }
@@ -276,15 +276,15 @@ uint32_t GL_PrepareFlareTexture(int32_t which)
     const FlareLump &flare = flareLumps[which];
     if (!flareTextures[which]) {
         int32_t lump;
-        const uint8_t *pixels = CacheSizedLump("GL_PrepareFlareTexture", flare.name,
-                                               flare.side * flare.side, &lump);
+        const uint8_t *pixels = GL_CacheSizedLump("GL_PrepareFlareTexture", flare.name,
+                                                  flare.side * flare.side, &lump);
         if (!pixels)
             Con_Error("GL_PrepareFlareTexture: flare texture %i not found!\n", which);
-        flareTextures[which] = UploadPlain(QRL_LUMINANCE, flare.side, flare.side, pixels);
-        SetTextureParams(QRL_NEAREST, QRL_LINEAR, QRL_CLAMP, QRL_CLAMP);
+        flareTextures[which] = GL_UploadPlain(QRL_LUMINANCE, flare.side, flare.side, pixels);
+        GL_SetTextureParams(QRL_NEAREST, QRL_LINEAR, QRL_CLAMP, QRL_CLAMP);
         W_ChangeCacheTag(lump, TAG_CACHE);
     }
-    SetCurrentTexture(flare.side, flare.side);
+    GL_SetCurrentTexture(flare.side, flare.side);
     return flareTextures[which];
 }
 
@@ -292,7 +292,7 @@ uint32_t GL_PrepareFlareTexture(int32_t which)
 // Light maps
 
 // 1 when some texel of a planar grey-and-alpha or an RGBA image is not opaque.
-static int HasTranslucentTexels(const Image &image)
+static int GL_HasTranslucentTexels(const Image &image)
 {
     size_t count = (size_t)image.width * image.height;
     if (image.pixelSize == 2)
@@ -316,14 +316,14 @@ void GL_LoadLightMap(LightMapDefinition *map)
     if (!map->name[0] || !R_FindResource(RC_LIGHTMAP, map->name, "-ck", path) ||
         !LoadImage(&image, path, 0))
         return;
-    if (!HasTranslucentTexels(image))
+    if (!GL_HasTranslucentTexels(image))
         GL_ConvertToAlpha(&image, 1);
-    uint32_t texture = UploadPlain(formats[image.pixelSize], image.width, image.height,
-                                   image.pixels);
+    uint32_t texture = GL_UploadPlain(formats[image.pixelSize], image.width, image.height,
+                                      image.pixels);
     GL_DestroyImage(&image);
     if (!texture)
         return;  // the library refused it: the dynamic light stays
-    SetTextureParams(QRL_LINEAR, QRL_LINEAR, QRL_CLAMP, QRL_CLAMP);
+    GL_SetTextureParams(QRL_LINEAR, QRL_LINEAR, QRL_CLAMP, QRL_CLAMP);
     map->texture = texture;
     Def_LightMapLoaded(map->name, texture);
 }
@@ -331,13 +331,13 @@ void GL_LoadLightMap(LightMapDefinition *map)
 void GL_DeleteLightMap(LightMapDefinition *map)
 {
     if (map->texture != lightTextures[LST_DYNAMIC])
-        DeleteTexture(&map->texture);
+        GL_DropTexture(&map->texture);
     map->texture = 0;
 }
 
 // Every light map of every light and of the decoration lights in use.
 template <typename Visit>
-static void ForEachLightMap(Visit visit)
+static void GL_ForEachLightMap(Visit visit)
 {
     for (int32_t i = 0; i < qxDefs.counts[DK_LIGHTS].count; i++) {
         LightDefinition &light = qxDefs.lights[i];
@@ -365,7 +365,7 @@ void GL_LoadSystemTextures(int32_t withLightMaps)
     GL_SetLightTexture(LST_DYNAMIC);
     GL_SetLightTexture(LST_GRADIENT);
     if (withLightMaps)
-        ForEachLightMap(GL_LoadLightMap);
+        GL_ForEachLightMap(GL_LoadLightMap);
     // Still to come: PG_InitTextures once particle rendering exists.
 }
 
@@ -373,9 +373,9 @@ void GL_ClearSystemTextures(void)
 {
     if (!GL_IsTextureManagerInited())
         return;
-    ForEachLightMap(GL_DeleteLightMap);
+    GL_ForEachLightMap(GL_DeleteLightMap);
     for (uint32_t &texture : lightTextures)
-        DeleteTexture(&texture);
+        GL_DropTexture(&texture);
     UI_ClearTextures();
     // Still to come: PG_ShutdownTextures once particle rendering exists.
 }
@@ -383,7 +383,7 @@ void GL_ClearSystemTextures(void)
 // ---------------------------------------------------------------------------
 // Reflections
 
-static void LoadReflectionTexture(uint32_t *texture, const char *name, int32_t mipmap)
+static void GL_LoadReflectionTexture(uint32_t *texture, const char *name, int32_t mipmap)
 {
     if (*texture)
         return;
@@ -397,16 +397,16 @@ int32_t GL_LoadReflectionMap(ReflectionDefinition *def)
     if (!def || !def->shinyOwner)
         return 0;
     ReflectionDefinition *shiny = def->shinyOwner;
-    LoadReflectionTexture(&shiny->shinyTexture, shiny->shinyMap, 0);
+    GL_LoadReflectionTexture(&shiny->shinyTexture, shiny->shinyMap, 0);
     if (ReflectionDefinition *mask = def->maskOwner)
-        LoadReflectionTexture(&mask->maskTexture, mask->maskMap, 1);
+        GL_LoadReflectionTexture(&mask->maskTexture, mask->maskMap, 1);
     return 1;
 }
 
 void GL_DeleteReflectionMaps(ReflectionDefinition *def)
 {
-    DeleteTexture(&def->shinyTexture);
-    DeleteTexture(&def->maskTexture);
+    GL_DropTexture(&def->shinyTexture);
+    GL_DropTexture(&def->maskTexture);
 }
 
 void GL_ClearRuntimeSpecialTextures(void)
@@ -414,11 +414,11 @@ void GL_ClearRuntimeSpecialTextures(void)
     if (!GL_IsTextureManagerInited())
         return;
     GL_DeleteSkinTextures();
-    int32_t instances = DeleteDetailInstances();
+    int32_t instances = GL_DeleteDetailInstances();
     if (verbose >= 1)
         Con_Message("GL_ClearRuntimeTextures: %i detail texture instances.\n", instances);
     for (int32_t i = 0; i < qxDefs.counts[DK_REFLECTIONS].count; i++)
         GL_DeleteReflectionMaps(&qxDefs.reflections[i]);
     for (uint32_t &texture : flareTextures)
-        DeleteTexture(&texture);
+        GL_DropTexture(&texture);
 }

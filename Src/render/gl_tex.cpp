@@ -54,19 +54,19 @@ static uint8_t gammaTable[TEX_GAMMA_LEVELS][256];
 // ---------------------------------------------------------------------------
 // Settings
 
-static int32_t TexSetting(const char *name, int32_t low, int32_t high)
+static int32_t GL_TexSetting(const char *name, int32_t low, int32_t high)
 {
     return std::clamp(Con_GetInteger(name), low, high);
 }
 
-static int32_t TexGammaLevel(void)
+static int32_t GL_TexGammaLevel(void)
 {
-    return TexSetting("rend-tex-gamma", 0, TEX_GAMMA_LEVELS - 1);
+    return GL_TexSetting("rend-tex-gamma", 0, TEX_GAMMA_LEVELS - 1);
 }
 
 // Row 0 only lifts the darkest half by one; the others are power curves
 // (exponent 1 - level / 8) that all end at 255.
-static void TexBuildGammaTable(void)
+static void GL_TexBuildGammaTable(void)
 {
     for (int32_t i = 0; i < 256; i++)
         gammaTable[0][i] = (uint8_t)(i < 128 ? i + 1 : i);
@@ -80,7 +80,7 @@ static void TexBuildGammaTable(void)
 const uint8_t *GL_GammaRow(int32_t level)
 {
     if (!gammaTable[0][0])
-        TexBuildGammaTable();
+        GL_TexBuildGammaTable();
     return gammaTable[std::clamp(level, 0, TEX_GAMMA_LEVELS - 1)];
 }
 
@@ -118,7 +118,7 @@ void GL_BuildPal18To8(const uint8_t *colours, uint8_t *table)
     }
 }
 
-static void TexReadPalette(void)
+static void GL_TexReadPalette(void)
 {
     playpalLump = W_GetNumForName("PLAYPAL");
     int32_t length = W_LumpLength(playpalLump);
@@ -128,23 +128,23 @@ static void TexReadPalette(void)
     W_ReadLumpSection(playpalLump, palette, 0, PALETTE_SIZE);
 }
 
-static void TexUploadPalette(void)
+static void GL_TexUploadPalette(void)
 {
-    const uint8_t *row = GL_GammaRow(TexGammaLevel());
+    const uint8_t *row = GL_GammaRow(GL_TexGammaLevel());
     uint8_t corrected[PALETTE_SIZE];
     for (int32_t i = 0; i < PALETTE_SIZE; i++)
         corrected[i] = row[palette[i]];
     qrl.QR_Palette(QRL_RGB, corrected);
 }
 
-static void TexDumpPal18To8(void)
+static void GL_TexDumpPal18To8(void)
 {
     if (!Util_WriteFile(PAL18TO8_FILE, pal18To8.data(), PAL18TO8_SIZE))
         Con_Message("GL_InitTextureManager: %s could not be written.\n", PAL18TO8_FILE);
 }
 
 // The PAL18TO8 lump when there is a whole one, else built from the palette.
-static void TexLoadPal18To8(int32_t dump)
+static void GL_TexLoadPal18To8(int32_t dump)
 {
     pal18To8.assign(PAL18TO8_SIZE, 0);
     int32_t lump = dump ? -1 : W_CheckNumForName("PAL18TO8");
@@ -157,10 +157,10 @@ static void TexLoadPal18To8(int32_t dump)
                     W_LumpLength(lump));
     GL_BuildPal18To8(palette, pal18To8.data());
     if (dump)
-        TexDumpPal18To8();
+        GL_TexDumpPal18To8();
 }
 
-static void TexStartPalettedMode(void)
+static void GL_TexStartPalettedMode(void)
 {
     palettedMode = 0;
     if (!Con_GetInteger("rend-tex-paletted") && !Arg_Present("-paltex"))
@@ -186,11 +186,11 @@ void GL_InitTextureManager(void)
     texOptPwadTex = Arg_Present("-pwadtex");
     GL_ForgetTranslatedSprites();
     GL_ForgetRawScreens();
-    TexReadPalette();
+    GL_TexReadPalette();
     int32_t dump = Arg_Present("-dump_pal18to8");
-    TexStartPalettedMode();
-    TexUploadPalette();
-    TexLoadPal18To8(dump);
+    GL_TexStartPalettedMode();
+    GL_TexUploadPalette();
+    GL_TexLoadPal18To8(dump);
     texInited = 1;
     GL_Hq2xTable();
 }
@@ -248,7 +248,7 @@ void GL_UpdateTexGamma(void)
 {
     if (!texInited)
         return;
-    TexUploadPalette();
+    GL_TexUploadPalette();
     GL_ClearRuntimeTextures();
 }
 
@@ -257,12 +257,12 @@ void GL_UpdateTexGamma(void)
 
 void GL_PalIdxToRGB(const uint8_t *colours, int32_t index, uint8_t *rgb)
 {
-    const uint8_t *row = GL_GammaRow(TexGammaLevel());
+    const uint8_t *row = GL_GammaRow(GL_TexGammaLevel());
     for (int32_t i = 0; i < 3; i++)
         rgb[i] = row[colours[(index & 0xFF) * 3 + i]];
 }
 
-static uint8_t TexNearestIndex(const uint8_t *rgb)
+static uint8_t GL_TexNearestIndex(const uint8_t *rgb)
 {
     if (pal18To8.size() < PAL18TO8_SIZE)
         return 0;
@@ -277,7 +277,7 @@ void GL_ConvertBuffer(int32_t width, int32_t height, int32_t sourceSize, int32_t
         std::memcpy(target, source, count * sourceSize);
         return;
     }
-    const uint8_t *row = GL_GammaRow(TexGammaLevel());
+    const uint8_t *row = GL_GammaRow(GL_TexGammaLevel());
     if (sourceSize <= 2 && targetSize >= 3) {
         for (size_t i = 0; i < count; i++) {
             uint8_t *out = target + i * targetSize;
@@ -295,7 +295,7 @@ void GL_ConvertBuffer(int32_t width, int32_t height, int32_t sourceSize, int32_t
         }
     } else if (sourceSize >= 3 && targetSize <= 2) {
         for (size_t i = 0; i < count; i++) {
-            target[i] = TexNearestIndex(source + i * sourceSize);
+            target[i] = GL_TexNearestIndex(source + i * sourceSize);
             if (targetSize == 2)
                 target[count + i] = sourceSize == 4 ? source[i * 4 + 3] : 0;
         }
@@ -330,7 +330,7 @@ int32_t GL_OptimalSize(int32_t width, int32_t height, int32_t *outWidth, int32_t
                        int32_t noStretch)
 {
     int32_t sides[2] = {width, height};
-    int32_t quality = TexSetting("rend-tex-quality", 0, 8);
+    int32_t quality = GL_TexSetting("rend-tex-quality", 0, 8);
     for (int32_t &side : sides) {
         if (noStretch) {
             side = CeilPow2(side);
@@ -357,8 +357,8 @@ int32_t GL_OptimalSize(int32_t width, int32_t height, int32_t *outWidth, int32_t
 // ---------------------------------------------------------------------------
 // Rescaling and mipmaps
 
-static void TexEnlargeLine(const uint8_t *in, int32_t n, int32_t inStride, uint8_t *out,
-                           int32_t m, int32_t outStride, int32_t size)
+static void GL_TexEnlargeLine(const uint8_t *in, int32_t n, int32_t inStride, uint8_t *out,
+                              int32_t m, int32_t outStride, int32_t size)
 {
     uint32_t step = (uint32_t)(((int64_t)(n - 1) << 16) / (m - 1));
     std::memcpy(out, in, size);
@@ -374,8 +374,8 @@ static void TexEnlargeLine(const uint8_t *in, int32_t n, int32_t inStride, uint8
     }
 }
 
-static void TexShrinkLine(const uint8_t *in, int32_t n, int32_t inStride, uint8_t *out, int32_t m,
-                          int32_t outStride, int32_t size)
+static void GL_TexShrinkLine(const uint8_t *in, int32_t n, int32_t inStride, uint8_t *out,
+                             int32_t m, int32_t outStride, int32_t size)
 {
     float ratio = (float)m / n;
     uint32_t sums[4] = {};
@@ -410,12 +410,12 @@ void GL_ScaleLine(const uint8_t *in, int32_t inCount, int32_t inStride, uint8_t 
             std::memcpy(out + (size_t)k * outStride * pixelSize,
                         in + (size_t)k * inStride * pixelSize, pixelSize);
     } else if (outCount > inCount && outCount > 1 && inCount > 1) {
-        TexEnlargeLine(in, inCount, inStride, out, outCount, outStride, pixelSize);
+        GL_TexEnlargeLine(in, inCount, inStride, out, outCount, outStride, pixelSize);
     } else if (outCount > inCount) {
         for (int32_t k = 0; k < outCount; k++)  // one pixel repeated
             std::memcpy(out + (size_t)k * outStride * pixelSize, in, pixelSize);
     } else {
-        TexShrinkLine(in, inCount, inStride, out, outCount, outStride, pixelSize);
+        GL_TexShrinkLine(in, inCount, inStride, out, outCount, outStride, pixelSize);
     }
 }
 
@@ -482,8 +482,8 @@ void GL_CopyPixelRect(const uint8_t *source, int32_t sourceWidth, int32_t source
 // Uploads
 
 // The image's pixels placed at the top left of a zeroed target, unscaled.
-static void TexPad(const uint8_t *image, int32_t width, int32_t height, uint8_t *target,
-                   int32_t targetWidth, int32_t targetHeight, int32_t size)
+static void GL_TexPad(const uint8_t *image, int32_t width, int32_t height, uint8_t *target,
+                      int32_t targetWidth, int32_t targetHeight, int32_t size)
 {
     std::memset(target, 0, (size_t)targetWidth * targetHeight * size);
     for (int32_t y = 0; y < std::min(height, targetHeight); y++)
@@ -491,16 +491,16 @@ static void TexPad(const uint8_t *image, int32_t width, int32_t height, uint8_t 
                     (size_t)std::min(width, targetWidth) * size);
 }
 
-static void TexCheckUpload(int32_t result, const char *format, int32_t width, int32_t height,
-                           int32_t alpha)
+static void GL_TexCheckUpload(int32_t result, const char *format, int32_t width, int32_t height,
+                              int32_t alpha)
 {
     if (result != 1)
         Con_Error(format, width, height, alpha);
 }
 
 // Level 0 and, when the library makes none, the halved levels as indexes.
-static void TexUploadPaletted(std::vector<uint8_t> &image, int32_t width, int32_t height,
-                              int32_t size, int32_t mipmap)
+static void GL_TexUploadPaletted(std::vector<uint8_t> &image, int32_t width, int32_t height,
+                                 int32_t size, int32_t mipmap)
 {
     static const char failed[] = "GL_UploadTexture: TexImage failed (%i x %i) as 8-bit, alpha:%i\n";
     int32_t generated = 0;
@@ -509,8 +509,8 @@ static void TexUploadPaletted(std::vector<uint8_t> &image, int32_t width, int32_
     int32_t format = alpha ? QRL_COLOR_INDEX_8_A8 : QRL_COLOR_INDEX_8;
     std::vector<uint8_t> indexes((size_t)width * height * 2);
     GL_ConvertBuffer(width, height, size, alpha ? 2 : 1, image.data(), indexes.data(), 0);
-    TexCheckUpload(qrl.QR_TexImage(format, width, height, mipmap && generated, indexes.data()),
-                   failed, width, height, alpha);
+    GL_TexCheckUpload(qrl.QR_TexImage(format, width, height, mipmap && generated, indexes.data()),
+                      failed, width, height, alpha);
     if (!mipmap || generated)
         return;
     for (int32_t level = 1; width > 1 || height > 1; level++) {
@@ -518,15 +518,15 @@ static void TexUploadPaletted(std::vector<uint8_t> &image, int32_t width, int32_
         width = std::max(width >> 1, 1);
         height = std::max(height >> 1, 1);
         GL_ConvertBuffer(width, height, size, alpha ? 2 : 1, image.data(), indexes.data(), 0);
-        TexCheckUpload(qrl.QR_TexImage(format, width, height, -level, indexes.data()), failed,
-                       width, height, alpha);
+        GL_TexCheckUpload(qrl.QR_TexImage(format, width, height, -level, indexes.data()), failed,
+                          width, height, alpha);
     }
 }
 
 // hq2x doubling of the image (made RGBA first); the new size is chosen again.
-static void TexSmartFilter(std::vector<uint8_t> &image, int32_t &width, int32_t &height,
-                           int32_t &size, int32_t &alpha, int32_t noStretch, int32_t *targetWidth,
-                           int32_t *targetHeight)
+static void GL_TexSmartFilter(std::vector<uint8_t> &image, int32_t &width, int32_t &height,
+                              int32_t &size, int32_t &alpha, int32_t noStretch,
+                              int32_t *targetWidth, int32_t *targetHeight)
 {
     if (size == 3) {
         std::vector<uint8_t> rgba((size_t)width * height * 4);
@@ -557,11 +557,12 @@ uint32_t GL_UploadTexture(const uint8_t *pixels, int32_t width, int32_t height, 
     else
         GL_ConvertBuffer(width, height, alpha ? 2 : 1, size, pixels, image.data(), !palettedMode);
     if (Con_GetInteger("rend-tex-filter-smart"))
-        TexSmartFilter(image, width, height, size, alpha, noStretch, &targetWidth, &targetHeight);
+        GL_TexSmartFilter(image, width, height, size, alpha, noStretch, &targetWidth,
+                          &targetHeight);
     if (width != targetWidth || height != targetHeight) {
         std::vector<uint8_t> scaled((size_t)targetWidth * targetHeight * size);
         if (noStretch)
-            TexPad(image.data(), width, height, scaled.data(), targetWidth, targetHeight, size);
+            GL_TexPad(image.data(), width, height, scaled.data(), targetWidth, targetHeight, size);
         else
             GL_ScaleBuffer32(image.data(), width, height, scaled.data(), targetWidth,
                              targetHeight, size);
@@ -569,12 +570,12 @@ uint32_t GL_UploadTexture(const uint8_t *pixels, int32_t width, int32_t height, 
     }
     uint32_t texture = qrl.QR_NewTexture();
     if (palettedMode) {
-        TexUploadPaletted(image, targetWidth, targetHeight, size, mipmap);
+        GL_TexUploadPaletted(image, targetWidth, targetHeight, size, mipmap);
     } else {
         int32_t result = qrl.QR_TexImage(size == 4 ? QRL_RGBA : QRL_RGB, targetWidth, targetHeight,
                                          mipmap ? 1 : 0, image.data());
-        TexCheckUpload(result, "GL_UploadTexture: TexImage failed (%i x %i), alpha:%i\n",
-                       targetWidth, targetHeight, alpha);
+        GL_TexCheckUpload(result, "GL_UploadTexture: TexImage failed (%i x %i), alpha:%i\n",
+                          targetWidth, targetHeight, alpha);
     }
     return texture;
 }
@@ -596,12 +597,12 @@ void GL_SetNoTexture(void)
 
 int32_t GL_MipmapFilter(void)
 {
-    return glFilterModes[TexSetting("rend-tex-mipmap", 0, TEX_FILTER_COUNT - 1)];
+    return glFilterModes[GL_TexSetting("rend-tex-mipmap", 0, TEX_FILTER_COUNT - 1)];
 }
 
 int32_t GL_MagFilter(void)
 {
-    return glFilterModes[TexSetting("rend-tex-filter-mag", 0, 1)];
+    return glFilterModes[GL_TexSetting("rend-tex-filter-mag", 0, 1)];
 }
 
 void GL_SetTextureFilters(int32_t minFilter, int32_t magFilter)
@@ -610,7 +611,7 @@ void GL_SetTextureFilters(int32_t minFilter, int32_t magFilter)
     qrl.QR_TexParameter(QRL_MAG_FILTER, magFilter);
 }
 
-static void TexRefilter(uint32_t texture, int32_t minFilter, int32_t magFilter)
+static void GL_TexRefilter(uint32_t texture, int32_t minFilter, int32_t magFilter)
 {
     if (!texture)
         return;
@@ -618,14 +619,14 @@ static void TexRefilter(uint32_t texture, int32_t minFilter, int32_t magFilter)
     GL_SetTextureFilters(minFilter, magFilter);
 }
 
-static void TexRefilterGame(int32_t minFilter, int32_t magFilter)
+static void GL_TexRefilterGame(int32_t minFilter, int32_t magFilter)
 {
     for (int32_t i = 0; i < numTextures; i++)
-        TexRefilter(GL_GetTextureName(i), minFilter, magFilter);
+        GL_TexRefilter(GL_GetTextureName(i), minFilter, magFilter);
     Flat **flats = R_CollectFlats(nullptr);
     for (Flat **flat = flats; *flat; flat++) {
         if ((*flat)->lump >= 0 && (*flat)->lump < numLumpTexInfo)
-            TexRefilter(lumpTexInfo[(*flat)->lump].texture[0], minFilter, magFilter);
+            GL_TexRefilter(lumpTexInfo[(*flat)->lump].texture[0], minFilter, magFilter);
     }
     Z_Free(flats);
     GL_SetSpriteFilters(minFilter, magFilter);
@@ -635,29 +636,29 @@ void GL_SetFilters(int32_t minFilter, int32_t magFilter, int32_t gameTextures,
                    int32_t lumpTextures)
 {
     if (gameTextures)
-        TexRefilterGame(minFilter, magFilter);
+        GL_TexRefilterGame(minFilter, magFilter);
     if (!lumpTextures)
         return;
     for (int32_t lump = 0; lump < numLumpTexInfo; lump++) {
         for (uint32_t texture : lumpTexInfo[lump].texture)
-            TexRefilter(texture, minFilter, magFilter);
+            GL_TexRefilter(texture, minFilter, magFilter);
     }
 }
 
-static int32_t TexParseNumber(const char *text)
+static int32_t GL_TexParseNumber(const char *text)
 {
     long long value = std::strtoll(text, nullptr, 0);
     return (int32_t)std::clamp<long long>(value, INT32_MIN, INT32_MAX);
 }
 
-static void TexSetMipmap(int32_t mode)
+static void GL_TexSetMipmap(int32_t mode)
 {
     mode = std::clamp(mode, 0, TEX_FILTER_COUNT - 1);
     Con_SetInteger("rend-tex-mipmap", mode);
     GL_SetFilters(glFilterModes[mode], GL_MagFilter(), 1, 0);
 }
 
-static void TexSetRawFilter(int32_t smooth)
+static void GL_TexSetRawFilter(int32_t smooth)
 {
     Con_SetInteger("rend-tex-filter-raw", smooth ? 1 : 0);
     GL_SetRawFilters(smooth);
@@ -666,9 +667,9 @@ static void TexSetRawFilter(int32_t smooth)
 void GL_TextureFilter(int32_t kind, int32_t value)
 {
     if (kind == 0)
-        TexSetMipmap(value);
+        GL_TexSetMipmap(value);
     else if (kind == 1)
-        TexSetRawFilter(value);
+        GL_TexSetRawFilter(value);
 }
 
 int32_t CCmdLowRes(int32_t argc, char **argv)
@@ -696,7 +697,7 @@ int32_t CCmdMipMap(int32_t argc, char **argv)
             Con_Printf("%i = %s\n", i, names[i]);
         return 1;
     }
-    TexSetMipmap(TexParseNumber(argv[1]));
+    GL_TexSetMipmap(GL_TexParseNumber(argv[1]));
     return 1;
 }
 
@@ -709,6 +710,6 @@ int32_t CCmdSmoothRaw(int32_t argc, char **argv)
         Con_Printf("1 = GL_LINEAR\n");
         return 1;
     }
-    TexSetRawFilter(TexParseNumber(argv[1]));
+    GL_TexSetRawFilter(GL_TexParseNumber(argv[1]));
     return 1;
 }

@@ -433,6 +433,18 @@ static void GL_AttachSurface(int32_t number, int32_t isTexture, int32_t external
     *reflection = Def_GetReflection(number, isTexture);
 }
 
+// The texture of the number, null when there is none. When it has no upload
+// yet, its picture goes to image: the replacement file, else what draw
+// makes of the number.
+template <typename Draw>
+static CompositeTexture *GL_WallToShow(int32_t shown, TextureImage *image, Draw draw)
+{
+    CompositeTexture *texture = R_GetTexture(shown);
+    if (texture && !texture->texture && !GL_WallReplacement(shown, image))
+        draw(shown, image);
+    return texture;
+}
+
 uint32_t GL_PrepareTexture(int32_t number, int32_t translate)
 {
     if (!number) {
@@ -440,13 +452,11 @@ uint32_t GL_PrepareTexture(int32_t number, int32_t translate)
         return 0;
     }
     int32_t shown = GL_TranslatedTexture(number, translate);
-    CompositeTexture *texture = R_GetTexture(shown);
+    TextureImage image;
+    CompositeTexture *texture = GL_WallToShow(shown, &image, GL_BuildWallTexture);
     if (!texture)
         return 0;
     if (!texture->texture) {
-        TextureImage image;
-        if (!GL_WallReplacement(shown, &image))
-            GL_BuildWallTexture(shown, &image);
         GL_AttachSurface(shown, 1, image.rgb, &texture->detail, &texture->decoration,
                          &texture->reflection);
         texture->texture = GL_UploadImage(image);
@@ -511,14 +521,14 @@ void GL_GetFlatColor(int32_t lump, uint8_t *rgb)
 
 uint32_t GL_PrepareSky(int32_t number, int32_t zeroMask)
 {
-    int32_t shown = GL_TranslatedTexture(number, 1);
-    CompositeTexture *texture = R_GetTexture(shown);
+    TextureImage image;
+    auto drawSky = [zeroMask](int32_t shown, TextureImage *out) {
+        GL_BuildSkyTexture(shown, zeroMask, out);
+    };
+    CompositeTexture *texture = GL_WallToShow(GL_TranslatedTexture(number, 1), &image, drawSky);
     if (!texture)
         return 0;
     if (!texture->texture) {
-        TextureImage image;
-        if (!GL_WallReplacement(shown, &image))
-            GL_BuildSkyTexture(shown, zeroMask, &image);
         texture->texture = GL_UploadImage(image);
         qrl.QR_TexParameter(QRL_WRAP_S, QRL_REPEAT);
         qrl.QR_TexParameter(QRL_WRAP_T, QRL_REPEAT);

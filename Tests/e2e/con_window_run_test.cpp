@@ -11,6 +11,7 @@
 #include "fixtures/freedoom.h"
 #include "fixtures/golden_image.h"
 #include "fixtures/qrl_frame.h"
+#include "fixtures/test_files.h"
 #include "fixtures/wad_builder.h"
 #include "render/gl_font.h"
 #include "render/gl_main.h"
@@ -21,7 +22,6 @@
 #include <cstring>
 #include <algorithm>
 #include <deque>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -162,11 +162,7 @@ TEST(ConsoleRun, TheTildeOpensTheConsoleAndATypedVersionShowsItsOutput)
     EXPECT_EXIT(RunEngineWithScript(iwad, dir), testing::ExitedWithCode(0), "");
     unsetenv(RUN_DIR_VARIABLE);
 
-    std::string log;
-    {
-        std::ifstream file(dir + "/Quellmar.out");
-        log.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    std::string log = ReadWholeFile(dir + "/Quellmar.out");
     EXPECT_NE(log.find(">version\nQuellmar Engine Version 1.9.0-beta3"), std::string::npos) << log;
     EXPECT_NE(log.find("Con_StartupInit: Init startup screen.\n"), std::string::npos) << log;
 

@@ -3,13 +3,13 @@
 // font, measuring and the quads of a text; a line in each built-in font
 // drawn by the renderer plug-in against its reference image.
 #include "fixtures/qrl_frame.h"
+#include "fixtures/test_files.h"
 #include "gl_session.h"
 #include "render/gl_font.h"
 
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #define GOLDEN_DIR QX_SOURCE_DIR "/Tests/render/golden"
@@ -194,8 +194,8 @@ TEST_F(FontRenderer, ADumpedSystemFontReadsBackAsTheSameGlyphsAndTexels)
     std::filesystem::current_path(saved);
     ASSERT_EQ(made, 1);
     const Font &font = Current();
-    std::ifstream in(temp.File("font" + std::to_string(font.id) + ".qfn"), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string path = temp.File("font" + std::to_string(font.id) + ".qfn");
+    std::vector<uint8_t> bytes = ReadWholeFileBytes(path);
     FontImage read;
     char error[256] = "";
     ASSERT_EQ(FR_ReadFontFile(bytes.data(), bytes.size(), &read, error, sizeof(error)), 1)

@@ -9,12 +9,12 @@
 #include "render/r_data.h"
 
 #include "fixtures/image_builder.h"
+#include "fixtures/test_files.h"
 #include "fixtures/wad_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,17 +65,12 @@ Bytes PcxWithRuns(int width, int height, int bytesPerLine, const Bytes &runs)
     return out;
 }
 
-class ImageTest : public testing::Test {
+class ImageTest : public FileLayerTest {
 protected:
-    void SetUp() override
-    {
-        sandbox.Begin(temp.path);
-        base = temp.path + "/";
-    }
     void TearDown() override
     {
         Arg_FreeAll();
-        sandbox.End();
+        FileLayerTest::TearDown();
     }
 
     std::string Write(const std::string &rest, const Bytes &bytes)
@@ -99,10 +94,6 @@ protected:
         size_t bytes = (size_t)image.width * image.height * image.pixelSize;
         return Bytes(image.pixels, image.pixels + bytes);
     }
-
-    TempDir temp;
-    FileLayerSandbox sandbox;
-    std::string base;
 };
 
 struct ReadCase {
@@ -432,9 +423,7 @@ TEST_F(ImageTest, ScreenshotFilesAreByteExact)
         SCOPED_TRACE(c.name);
         std::string path = temp.File(c.name);
         ASSERT_EQ(c.save(path.c_str(), 3, 2, frame.data()), 1);
-        std::ifstream in(path, std::ios::binary);
-        Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(written, c.expected);
+        EXPECT_EQ(ReadWholeFileBytes(path), c.expected);
     }
 }
 
@@ -445,9 +434,8 @@ TEST_F(ImageTest, WrittenFilesReadBack)
     const uint16_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};  // 2x2, top row first
     std::string path565 = temp.File("565.tga");
     ASSERT_EQ(saveTGA24_rgb565(path565.c_str(), 2, 2, rgb565), 1);
-    std::ifstream in(path565, std::ios::binary);
     TgaFileRead read;
-    ASSERT_TRUE(Tga_Parse(Bytes((std::istreambuf_iterator<char>(in)), {}), read));
+    ASSERT_TRUE(Tga_Parse(ReadWholeFileBytes(path565), read));
     EXPECT_EQ(read.imageType, 2);
     EXPECT_EQ(read.bits, 24);
     EXPECT_EQ(read.descriptor, 0);
@@ -457,8 +445,7 @@ TEST_F(ImageTest, WrittenFilesReadBack)
     const Bytes rgba = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 3x1
     std::string pathRgba = temp.File("rgba.tga");
     ASSERT_EQ(saveTGA24_rgba8888(pathRgba.c_str(), 3, 1, rgba.data()), 1);
-    std::ifstream inRgba(pathRgba, std::ios::binary);
-    ASSERT_TRUE(Tga_Parse(Bytes((std::istreambuf_iterator<char>(inRgba)), {}), read));
+    ASSERT_TRUE(Tga_Parse(ReadWholeFileBytes(pathRgba), read));
     EXPECT_EQ(read.data, (Bytes{3, 2, 1, 7, 6, 5, 11, 10, 9}));
 
     TestPicture pic = Pic_Make(5, 4, 3);
@@ -495,9 +482,7 @@ TEST_F(ImageTest, WritersRefuseWithoutLeavingAFile)
         EXPECT_EQ(saveTGA16_rgb888(c.path.c_str(), c.width, c.height, c.pixels), 0) << c.path;
     }
     EXPECT_FALSE(std::filesystem::exists(temp.File("missing")));
-    std::ifstream in(old);
-    std::string kept((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(kept, "keep");
+    EXPECT_EQ(ReadWholeFile(old), "keep");
 }
 
 TEST(ImageConvert, LuminanceAndAlphaPlanes)

@@ -5,10 +5,9 @@
 #include "render/gl_session.h"
 
 #include "core/fs_dir.h"
+#include "fixtures/test_files.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace {
 
@@ -164,8 +163,7 @@ TEST_F(TextureManager, DumpPal18To8WritesTheBuiltTable)
     CommandLine({"-dump_pal18to8"});
     GL_InitTextureManager();
     Dir_ChDir(&oldDir);
-    std::ifstream file(work.File("Pal18to8.lmp"), std::ios::binary);
-    std::string written((std::istreambuf_iterator<char>(file)), {});
+    std::string written = ReadWholeFile(work.File("Pal18to8.lmp"));
     ASSERT_EQ(written.size(), (size_t)PAL18TO8_SIZE);
     EXPECT_EQ(std::memcmp(written.data(), GL_GetPal18To8(), PAL18TO8_SIZE), 0);
     EXPECT_NE(written[12345], 0x2A);  // built, not the lump
