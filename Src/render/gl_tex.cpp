@@ -18,6 +18,7 @@
 #include "render/gl_walltex.h"
 #include "render/r_qrl.h"
 #include "render/r_texture.h"
+#include "render/rend_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,8 +231,7 @@ void GL_ClearRuntimeTextures(void)
 {
     if (!texInited)
         return;
-    // Still to come: the rendering lists, which hold texture names, are
-    // destroyed first.
+    RList_DeleteLists();  // they hold texture names
     for (int32_t i = 0; i < numTextures; i++)
         GL_DeleteTexture(i);
     GL_DeleteSpriteTextures();
