@@ -18,7 +18,7 @@
 #include "map/p_think.h"
 #include "render/gl_main.h"
 #include "render/gl_rawpatch.h"
-#include "render/gl_special.h"
+#include "render/gl_fxtex.h"
 #include "render/gl_sprite.h"
 #include "render/r_main.h"
 #include "render/r_setup.h"

@@ -15,7 +15,7 @@
 #include "qx_bytes.h"
 #include "render/gl_font.h"
 #include "render/gl_skin.h"
-#include "render/gl_special.h"
+#include "render/gl_fxtex.h"
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"

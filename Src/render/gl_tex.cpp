@@ -13,7 +13,7 @@
 #include "core/z_zone.h"
 #include "render/gl_hq2x.h"
 #include "render/gl_rawpatch.h"
-#include "render/gl_special.h"
+#include "render/gl_fxtex.h"
 #include "render/gl_sprite.h"
 #include "render/gl_walltex.h"
 #include "render/r_qrl.h"
@@ -235,7 +235,7 @@ void GL_ClearRuntimeTextures(void)
     for (int32_t i = 0; i < numTextures; i++)
         GL_DeleteTexture(i);
     GL_DeleteSpriteTextures();
-    GL_ClearRuntimeSpecialTextures();  // skins, detail instances, reflections, flares
+    GL_ClearRuntimeEffectTextures();  // skins, detail instances, reflections, flares
     GL_DeleteRawImages();
     for (int32_t lump = 0; lump < numLumpTexInfo; lump++) {
         for (uint32_t &texture : lumpTexInfo[lump].texture)

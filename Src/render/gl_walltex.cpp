@@ -9,7 +9,7 @@
 #include "core/z_zone.h"
 #include "defs/def_lookup.h"
 #include "render/gl_image.h"
-#include "render/gl_special.h"
+#include "render/gl_fxtex.h"
 #include "render/r_qrl.h"
 #include "render/r_texture.h"
 #include "qx_bytes.h"

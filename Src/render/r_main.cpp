@@ -17,7 +17,7 @@
 #include "map/p_maputil.h"
 #include "map/p_think.h"
 #include "render/gl_main.h"
-#include "render/gl_special.h"
+#include "render/gl_fxtex.h"
 #include "render/r_border.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"

@@ -7,7 +7,7 @@
 #include "core/qx_game.h"
 #include "console/con_start.h"
 #include "render/gl_font.h"
-#include "render/gl_special.h"
+#include "render/gl_fxtex.h"
 #include "fixtures/qrl_frame.h"
 #include "fixtures/test_files.h"
 

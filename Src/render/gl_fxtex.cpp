@@ -1,7 +1,7 @@
-// Special textures: detail instances from lumps, PCX lumps or files; the
+// Effect textures: detail instances from lumps, PCX lumps or files; the
 // light textures from DLIGHT and the Graphics pictures; flares from their
 // lumps; light maps, reflection maps and the system set around them.
-#include "render/gl_special.h"
+#include "render/gl_fxtex.h"
 
 #include "console/con_print.h"
 #include "console/con_var.h"
@@ -409,7 +409,7 @@ void GL_DeleteReflectionMaps(ReflectionDefinition *def)
     GL_DropTexture(&def->maskTexture);
 }
 
-void GL_ClearRuntimeSpecialTextures(void)
+void GL_ClearRuntimeEffectTextures(void)
 {
     if (!GL_IsTextureManagerInited())
         return;

@@ -1,9 +1,9 @@
-// Special textures: shared detail-texture instances, the four light
+// Effect textures: shared detail-texture instances, the four light
 // textures, the three lens flares, the light maps of light and decoration
 // definitions, the shiny and mask maps of reflections, and the system set
 // that outlives the runtime textures.
-#ifndef GL_SPECIAL_H
-#define GL_SPECIAL_H
+#ifndef GL_FXTEX_H
+#define GL_FXTEX_H
 
 #include "qx_defs.h"
 
@@ -78,6 +78,6 @@ void GL_DeleteReflectionMaps(ReflectionDefinition *def);
 // Of the runtime textures: the model skins' textures, every detail
 // instance (their count printed at verbosity 1), the reflection maps of
 // every definition and the three flares, in that order.
-void GL_ClearRuntimeSpecialTextures(void);
+void GL_ClearRuntimeEffectTextures(void);
 
 #endif

@@ -1,4 +1,4 @@
-// Special textures through the recording rendering library: the system set
+// Effect textures through the recording rendering library: the system set
 // from the engine's generated data, lumps of the wrong size refused, light
 // maps, detail instances and lumps, and reflection maps.
 #include "fixtures/image_builder.h"
@@ -9,7 +9,7 @@
 #include "defs/def_data.h"
 #include "defs/def_main.h"
 #include "defs/def_tables.h"
-#include "render/gl_special.h"
+#include "render/gl_fxtex.h"
 #include "render/r_data.h"
 
 #include <filesystem>
@@ -18,7 +18,7 @@ namespace {
 
 // A graphics session with the texture manager up over the palette WAD and
 // the extra lumps, the data path set, and the definitions emptied after.
-class SpecialTextures : public GraphicsSession {
+class EffectTextures : public GraphicsSession {
 protected:
     void Start(std::vector<WadLump> lumps = {})
     {
@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        GL_ClearRuntimeSpecialTextures();
+        GL_ClearRuntimeEffectTextures();
         GL_ClearSystemTextures();
         Def_Destroy();
         verbose = 0;
@@ -56,11 +56,11 @@ std::string Bytes(size_t count, uint8_t value = 128)
 }
 
 // The engine's own data file and pictures, as the build draws them.
-class GeneratedData : public SpecialTextures {
+class GeneratedData : public EffectTextures {
 protected:
     void SetUp() override
     {
-        SpecialTextures::SetUp();
+        EffectTextures::SetUp();
         Util_SetBaseDir(QX_BASE_DIR);
         Start();
         testing::internal::CaptureStdout();
@@ -131,13 +131,13 @@ TEST_F(GeneratedData, EverySystemTextureLoads)
     EXPECT_FALSE(fakeQrl.textures.count(dynamic));
 }
 
-TEST_F(SpecialTextures, NothingLoadsBeforeTheTextureManager)
+TEST_F(EffectTextures, NothingLoadsBeforeTheTextureManager)
 {
     GL_LoadSystemTextures(1);
     EXPECT_TRUE(fakeQrl.log.empty());
 }
 
-TEST_F(SpecialTextures, LightAndFlareLumpsOfAnotherSizeAreRefused)
+TEST_F(EffectTextures, LightAndFlareLumpsOfAnotherSizeAreRefused)
 {
     const struct {
         const char *lump;
@@ -169,7 +169,7 @@ TEST_F(SpecialTextures, LightAndFlareLumpsOfAnotherSizeAreRefused)
     }
 }
 
-TEST_F(SpecialTextures, LightMapsFallBackToTheDynamicLight)
+TEST_F(EffectTextures, LightMapsFallBackToTheDynamicLight)
 {
     Start({{"DLIGHT", Bytes(4096)}});
     // Fully opaque RGB: it becomes white with its brightness as alpha.
@@ -215,7 +215,7 @@ TEST_F(SpecialTextures, LightMapsFallBackToTheDynamicLight)
     EXPECT_FALSE(fakeQrl.textures.count(dynamic));
 }
 
-TEST_F(SpecialTextures, DetailInstancesAreSharedByRoundedContrast)
+TEST_F(EffectTextures, DetailInstancesAreSharedByRoundedContrast)
 {
     Start();
     const struct {
@@ -237,7 +237,7 @@ TEST_F(SpecialTextures, DetailInstancesAreSharedByRoundedContrast)
     EXPECT_EQ(GL_GetDetailInstance(-1, 0.5f, "GRIT"), grit);
 }
 
-TEST_F(SpecialTextures, DetailLumpsUploadByTheirSize)
+TEST_F(EffectTextures, DetailLumpsUploadByTheirSize)
 {
     TestPicture pcx = Pic_Make(16, 8, 1);
     for (int i = 0; i < 256; i++)
@@ -278,13 +278,13 @@ TEST_F(SpecialTextures, DetailLumpsUploadByTheirSize)
 
     verbose = 1;
     testing::internal::CaptureStdout();
-    GL_ClearRuntimeSpecialTextures();
+    GL_ClearRuntimeEffectTextures();
     testing::internal::GetCapturedStdout();
     EXPECT_NE(TakeConsoleText().find("GL_ClearRuntimeTextures: 5 detail texture instances.\n"),
               std::string::npos);
 }
 
-TEST_F(SpecialTextures, TheNewestDetailOfAFlatIsFound)
+TEST_F(EffectTextures, TheNewestDetailOfAFlatIsFound)
 {
     Start({{"FLOOR1", Bytes(4096)}, {"FLOOR2", Bytes(4096)}, {"DETAILA", Bytes(4096)},
            {"DETAILB", Bytes(16384)}});
@@ -320,12 +320,12 @@ TEST_F(SpecialTextures, TheNewestDetailOfAFlatIsFound)
     EXPECT_EQ(Uploaded(grain).mipmaps, std::vector<int32_t>{QRL_GREY_MIPMAP});
     EXPECT_EQ(Uploaded(grain).parameters.at(QRL_WRAP_S), QRL_REPEAT);
 
-    GL_ClearRuntimeSpecialTextures();
+    GL_ClearRuntimeEffectTextures();
     EXPECT_EQ(detailInfoTable.items[1].texture, 0u);
     EXPECT_FALSE(fakeQrl.textures.count(texture));
 }
 
-TEST_F(SpecialTextures, ReflectionMapsLoadIntoTheirOwners)
+TEST_F(EffectTextures, ReflectionMapsLoadIntoTheirOwners)
 {
     Start();
     Write("Data/LightMaps/Shine.tga", Tga_Build(Pic_Make(8, 8, 3)));
@@ -369,7 +369,7 @@ class GeneratedDataOnTheLibrary : public PluginTextureSession {
 protected:
     void TearDown() override
     {
-        GL_ClearRuntimeSpecialTextures();
+        GL_ClearRuntimeEffectTextures();
         GL_ClearSystemTextures();
         PluginTextureSession::TearDown();
     }
