@@ -19,7 +19,7 @@
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
-#include "render/rend_world.h"  // R_ClearRuntimeData
+#include "render/rend_world.h"  // R_ClearRuntimeData, rendCameraFov
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,6 @@
 #include <cstring>
 #include <vector>
 
-#define GL_DEFAULT_FOV 95.0f
 #define GL_FOG_END 2100
 #define TGA_HEADER_SIZE 18
 
@@ -342,17 +341,10 @@ void GL_Init2DState(void)
     qrl.QR_Fogv(QRL_FOG_COLOR, glFogColor);
 }
 
-// The camera's field of view: rend-camera-fov (the world walk registers it)
-// when it is registered, else the default.
-static float GL_CameraFov(void)
-{
-    return Con_GetVariable("rend-camera-fov") ? Con_GetFloat("rend-camera-fov") : GL_DEFAULT_FOV;
-}
-
 void GL_ProjectionMatrix(void)
 {
     float aspect = viewph > 0 ? (float)viewpw / viewph : 1;
-    glFieldOfView = GL_CameraFov() / aspect;
+    glFieldOfView = rendCameraFov / aspect;
     GL_LoadProjection();
     qrl.QR_Perspective(glFieldOfView, aspect, GL_NEAR_CLIP, GL_FAR_CLIP);
     qrl.QR_Scalef(1, 1, -1);

@@ -33,9 +33,9 @@
 float viewYawDegrees, viewPitchDegrees;
 float viewPlaneDir[2];
 int32_t levelFullBright;
+float rendCameraFov = 95;
 
 static int32_t rendDevFreeze;
-static float rendCameraFov = 95;
 static uint8_t rendTexAnimSmooth = 1;
 static int32_t rendTexShiny = 1;
 static int32_t firstSubsector;

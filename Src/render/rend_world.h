@@ -12,6 +12,7 @@
 extern float viewYawDegrees, viewPitchDegrees;
 extern float viewPlaneDir[2];     // (-sin, cos) of the view angle
 extern int32_t levelFullBright;   // EV_FULLBRIGHT
+extern float rendCameraFov;       // rend-camera-fov, degrees
 
 void Rend_Register(void);
 void Rend_Init(void);
