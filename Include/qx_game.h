@@ -258,9 +258,7 @@ typedef struct PlayerSprite {
 } PlayerSprite;
 
 // Bits of PlayerSprite.flags.
-enum PlayerSpriteFlag {
-    PSF_DRAWN = 0x1  // drawn this frame, as a weapon model or a sprite
-};
+#define PSF_MODEL 0x1  // drawn as a weapon model this frame
 
 // Bits of Player.flags.
 enum PlayerFlag {

@@ -484,11 +484,11 @@ void Rend_DrawPlayerSprites(void)
     int32_t described = 0;
     for (int32_t i = 0; i < 2; i++) {
         PlayerSprite *psp = &viewPlayer->sprites[i];
-        if (!psp->state || (psp->flags & PSF_DRAWN))
+        if (!psp->state || (psp->flags & PSF_MODEL))
             continue;
         if (psp->state->frame & FRAME_FULL_BRIGHT)
             fullBright = 1;
-        psp->flags |= PSF_DRAWN;
+        psp->flags |= PSF_MODEL;
         R_DescribeSpriteFrame(psp->state->sprite, psp->state->frame & FRAME_NUMBER_MASK,
                               &info[i]);
         described = 1;
