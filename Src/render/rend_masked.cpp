@@ -38,7 +38,7 @@ static struct {
     int32_t spriteBlend, spriteLit, spriteNoZ, spriteAlign;
     float spriteAlignAngle;
     int32_t lightAmbient, lightRadiusMax, glowHeight, lightBlend;
-} settings;
+} settings = {1, 1, 0, 0, 60, 0, 256, 100, 0};  // the start values
 
 void Rend_ReadMaskedSettings(void)
 {
