@@ -22,6 +22,7 @@
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
 #include "render/r_texture.h"
+#include "render/r_project.h"
 #include "render/r_things.h"
 #include "render/r_vissprite.h"
 #include "render/rend_list.h"
@@ -340,8 +341,8 @@ void R_DrawPlayerView(Player *player)
     }
     R_SetupFrame(player);
     R_ClearVisSprites();
-    // Still to come: the player sprites prepared as weapon models, with the
-    // models; the particle generators linked, with the particles.
+    R_SetupPlayerSprites();
+    // Still to come: the particle generators linked, with the particles.
     Mobj *mobj = player->mobj;
     uint32_t savedFlags = mobj->flags;
     mobj->flags |= 1;  // the viewer's own body is not drawn
