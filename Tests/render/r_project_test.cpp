@@ -1,13 +1,15 @@
 // Map objects becoming vissprites through the world walk on a generated
 // room: hidden objects and missing frames give nothing, the direction slot
-// and its mirrored lump follow the view, objects on the floor follow its
-// interpolated height, alpha from the selector or the translucency, light
-// and translation, the bob, the spare entry, the sky fix of a tall sprite,
-// and the weapon-model entries cleared.
+// and its mirrored lump follow the view, objects on a plane follow its
+// interpolated height, aligned sprites and the clipper, smooth movement,
+// glow, alpha from the selector or the translucency, light and
+// translation, the bob, the first frame, the spare entry, the sky fix of a
+// tall sprite, and the weapon-model entries cleared.
 #include "render/r_project.h"
 
 #include "core/m_fixed.h"
 #include "core/qx_loop.h"
+#include "core/qx_game.h"
 #include "core/qx_state.h"
 #include "defs/def_main.h"
 #include "defs/def_tables.h"
@@ -15,10 +17,14 @@
 #include "fixtures/map_builder.h"
 #include "map/p_blockmap.h"
 #include "map/p_links.h"
+#include "map/p_think.h"
 #include "render/gl_main.h"
 #include "render/gl_tex.h"
+#include "render/r_clipper.h"
 #include "render/r_main.h"
+#include "render/r_precache.h"
 #include "render/r_setup.h"
+#include "render/r_texture.h"
 #include "render/r_things.h"
 #include "render/r_vissprite.h"
 #include "render/rend_world.h"
@@ -91,6 +97,7 @@ protected:
         viewPlayer = nullptr;
         qrl = QRLInterface{};
         levelTime = 0;
+        ticFraction = 0;
         TextureSession::TearDown();
     }
 
@@ -244,19 +251,22 @@ TEST_F(SpriteProjection, TheDirectionSlotFollowsTheViewAndMirroredSlotsFlip)
     EXPECT_NEAR(visSprites[0].depth, 192 - 16, 0.01);
 }
 
-TEST_F(SpriteProjection, ObjectsOnTheFloorFollowItsVisibleHeight)
+TEST_F(SpriteProjection, ObjectsOnAPlaneFollowItsVisibleHeight)
 {
     const struct {
         const char *what;
-        double above;       // the object's height over the floor
+        double above;       // the object's height over the floor (56 tall)
         float floorOffset;  // visible floor over the real one
+        float ceilingOffset;
         int32_t follows;
         double z;
     } cases[] = {
-        {"on the floor", 0, 4, 1, 4},
-        {"one unit above", 1, 4, 1, 1},
-        {"on the floor, far from the visible one", 0, 20, 0, 0},
-        {"on the floor, exactly 8 below", 0, 8, 1, 8},
+        {"on the floor", 0, 4, 0, 1, 4},
+        {"one unit above", 1, 4, 0, 1, 1},
+        {"on the floor, far from the visible one", 0, 20, 0, 0, 0},
+        {"on the floor, exactly 8 below", 0, 8, 0, 1, 8},
+        {"its top at the ceiling", 72, 0, -4, 1, 68},
+        {"its top one unit below the ceiling", 71, 0, -4, 1, 71},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,14 +276,115 @@ TEST_F(SpriteProjection, ObjectsOnTheFloorFollowItsVisibleHeight)
         Mobj *mobj = Spawn(192, 64);
         mobj->z = (FixedPoint)(c.above * FRACUNIT);
         Draw([&] {
-            for (int32_t i = 0; i < 2; i++)
+            for (int32_t i = 0; i < 2; i++) {
                 R_SectorInfo(P_Sector(i))->floorOffset = c.floorOffset;
+                R_SectorInfo(P_Sector(i))->ceilingOffset = c.ceilingOffset;
+            }
         });
         const VisObject *entry = Entry(mobj);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->floorFollows, c.follows);
         EXPECT_EQ(entry->z, (FixedPoint)(c.z * FRACUNIT));
         EXPECT_FLOAT_EQ(entry->visibleFloor, c.floorOffset);
+        EXPECT_FLOAT_EQ(entry->visibleCeiling, 128 + c.ceilingOffset);
+    }
+}
+
+TEST_F(SpriteProjection, AlignedSpritesLieInTheViewPlaneAndSkipTheClipper)
+{
+    // North of the line of sight, so that facing the eye differs from
+    // lying in the view plane (across east: (0, -1)).
+    Mobj *mobj = Spawn(192, 100);
+    const float d = std::atan2(100.0f - 64, 192.0f - 16);
+    const float across[2] = {std::sin(d), -std::cos(d)};
+    const float viewPlane[2] = {0, -1};
+    const struct {
+        const char *what;
+        uint32_t flags;
+        int32_t align;
+        const float *direction;
+        int32_t aligned;
+        bool drawnWhenHidden;
+    } cases[] = {
+        {"facing the eye", 0, 0, across, 0, false},
+        {"flagged", MF_SPRITE_ALIGN, 0, viewPlane, 1, true},
+        {"rend-sprite-align 1", 0, 1, viewPlane, 1, true},
+        {"rend-sprite-align 2", 0, 2, across, 0, true},
+        {"rend-sprite-align 3", 0, 3, viewPlane, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        mobj->flags = c.flags;
+        Con_SetInteger("rend-sprite-align", c.align);
+        Draw();
+        const VisObject *entry = Entry(mobj);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->aligned, c.aligned);
+        EXPECT_NEAR(entry->x1, 192 - 8 * c.direction[0], 0.05);
+        EXPECT_NEAR(entry->y1, 100 - 8 * c.direction[1], 0.05);
+        EXPECT_NEAR(entry->x2 - entry->x1, 16 * c.direction[0], 0.05);
+        EXPECT_NEAR(entry->y2 - entry->y1, 16 * c.direction[1], 0.05);
+        // With every direction from -45 to 45 degrees hidden by walls.
+        R_ClearVisSprites();
+        Clip_SafeAddRange(0xE000, 0x2000);
+        R_ProjectSprite(mobj);
+        EXPECT_EQ(numVisSprites == 1, c.drawnWhenHidden);
+    }
+    Con_SetInteger("rend-sprite-align", 0);
+}
+
+TEST_F(SpriteProjection, SmoothMovementSpreadsTheOffsetOverTheStateAndAddsMomentum)
+{
+    State state{};
+    Mobj *mobj = Spawn(192, 64);
+    mobj->state = &state;
+    mobj->tics = 5;
+    mobj->visualOffset[0] = 8;
+    mobj->visualOffset[2] = -4;
+    mobj->momX = 2 * FRACUNIT;
+    const struct {
+        const char *what;
+        int32_t smoothMove, stateTics;
+        float x, z;
+    } cases[] = {
+        {"sprites smoothed", 2, 10, 8 * 4.5f / 10 + 2 * 0.5f, -4 * 4.5f / 10},
+        {"models only", 1, 10, 0, 0},
+        {"off", 0, 10, 0, 0},
+        {"a state of no tics: momentum only", 2, 0, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Con_SetInteger("rend-mobj-smooth-move", c.smoothMove);
+        state.tics = c.stateTics;
+        ticFraction = 0.5f;
+        Draw();
+        const VisObject *entry = Entry(mobj);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FLOAT_EQ(entry->visualOffset[0], c.x);
+        EXPECT_FLOAT_EQ(entry->visualOffset[1], 0);
+        EXPECT_FLOAT_EQ(entry->visualOffset[2], c.z);
+    }
+    Con_SetInteger("rend-mobj-smooth-move", 2);
+}
+
+TEST_F(SpriteProjection, GlowingFlatsGiveTheirColourWithRendGlowWall)
+{
+    Mobj *mobj = Spawn(192, 64);
+    const int32_t floor = W_CheckNumForName("FLOOR");
+    R_SetGlowFlag(floor | 0x10000);
+    Con_SetFloat("rend-light-bright", 0.5f);
+    for (int32_t glowWall : {1, 0}) {
+        SCOPED_TRACE(glowWall);
+        Con_SetInteger("rend-glow-wall", glowWall);
+        Draw();
+        const VisObject *entry = Entry(mobj);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->hasGlow, glowWall);
+        const uint8_t *color = R_FindFlat(floor)->color;  // prepared by the walk
+        for (int32_t i = 0; i < 3; i++) {
+            EXPECT_EQ(entry->floorGlow[i], glowWall ? color[i] / 2 : 0) << i;
+            EXPECT_EQ(entry->ceilingGlow[i], 0) << i;  // the ceiling does not glow
+        }
     }
 }
 
@@ -343,6 +454,15 @@ TEST_F(SpriteProjection, FloatingObjectsBobEightUnitsWithTheirPeriod)
     EXPECT_EQ(Entry(mobj)->floorClip, 3 * FRACUNIT + bob);
 }
 
+TEST_F(SpriteProjection, TheFirstFrameAfterTheSetupCollectsToo)
+{
+    Mobj *mobj = Spawn(192, 64);
+    frameCount = -1;  // the drawn-frame count of a fresh start: 0
+    Draw();
+    EXPECT_EQ(frameCount, 0);
+    EXPECT_NE(Entry(mobj), nullptr);
+}
+
 TEST_F(SpriteProjection, ObjectsBeyondThePoolLandInTheSpareEntry)
 {
     Mobj *mobj = Spawn(192, 64);
@@ -372,6 +492,33 @@ TEST_F(SpriteProjection, ATallSpriteUnderASkyRaisesTheSkyFixOncePerFrame)
     map.sectors[0].engine.skyFix = 0;
     Draw();
     EXPECT_EQ(P_Sector(1)->skyFix, 0);  // no sky above it
+}
+
+void StillThinker(Thinker *) {}
+
+TEST_F(SpriteProjection, ThePrecachePreparesTheObjectsSpritesWhileModelsAreOn)
+{
+    gameLinks.mobjThinker = reinterpret_cast<void (*)(void *)>(StillThinker);
+    P_InitThinkers();
+    Mobj *mobj = Spawn(192, 64);
+    mobj->thinker.function = StillThinker;
+    P_AddThinker(&mobj->thinker);
+    const struct {
+        int32_t spritePrecache, model;
+        bool prepared;
+    } cases[] = {{1, 0, false}, {0, 1, false}, {1, 1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.spritePrecache * 10 + c.model);
+        Con_SetInteger("rend-sprite-precache", c.spritePrecache);
+        Con_SetInteger("rend-model", c.model);
+        R_PrecacheLevel();
+        for (int32_t i = 0; i < numSpriteLumps; i++)
+            EXPECT_EQ(R_GetSpriteLump(i)->texture != 0, c.prepared) << i;
+    }
+    Con_SetInteger("rend-sprite-precache", 0);
+    Con_SetInteger("rend-model", 0);
+    P_InitThinkers();
+    gameLinks.mobjThinker = nullptr;
 }
 
 TEST_F(SpriteProjection, PlayerSpritesLoseTheirModelMarks)
