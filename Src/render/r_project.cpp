@@ -284,10 +284,10 @@ void R_SetupPlayerSprites(void)
     if (!player || (player->flags & PF_CAMERA))
         return;
     for (int32_t i = 0; i < 2; i++) {
-        player->sprites[i].flags &= ~PSF_MODEL;
+        player->sprites[i].flags &= ~PSF_DRAWN;
         visPlayerSprites[i].type = 0;
         // Still to come: with rend-model on and a state, the state's model
         // definitions; a model fills the weapon-model entry and sets
-        // PSF_MODEL and weaponModelsFound, with the model definitions.
+        // PSF_DRAWN and weaponModelsFound, with the model definitions.
     }
 }

@@ -523,8 +523,8 @@ TEST_F(SpriteProjection, ThePrecachePreparesTheObjectsSpritesWhileModelsAreOn)
 
 TEST_F(SpriteProjection, PlayerSpritesLoseTheirModelMarks)
 {
-    player.sprites[0].flags = PSF_MODEL | 0x4;
-    player.sprites[1].flags = PSF_MODEL;
+    player.sprites[0].flags = PSF_DRAWN | 0x4;
+    player.sprites[1].flags = PSF_DRAWN;
     visPlayerSprites[0].type = VSPR_HUD_MODEL;
     weaponModelsFound = 1;
     viewPlayer = &player;
@@ -534,9 +534,9 @@ TEST_F(SpriteProjection, PlayerSpritesLoseTheirModelMarks)
     EXPECT_EQ(visPlayerSprites[0].type, 0);
     EXPECT_EQ(weaponModelsFound, 0);
     player.flags = PF_CAMERA;  // a camera keeps them
-    player.sprites[0].flags = PSF_MODEL;
+    player.sprites[0].flags = PSF_DRAWN;
     R_SetupPlayerSprites();
-    EXPECT_EQ(player.sprites[0].flags, PSF_MODEL);
+    EXPECT_EQ(player.sprites[0].flags, PSF_DRAWN);
 }
 
 }  // namespace
