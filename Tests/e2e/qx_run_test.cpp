@@ -308,12 +308,12 @@ TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
     if (!QrlFrame_OpenWindow(why))
         GTEST_SKIP() << why;
     TempDir work, user;
-    // Deterministic frames: fixed size, nearest filtering without mipmaps,
-    // no animation blending, no gamma ramp, the view held still.
+    // Deterministic frames: fixed size, nearest filtering without mipmaps
+    // (sprites too), no animation blending, no gamma ramp, the view held still.
     std::vector<std::string> arguments = {
         "-game", "explorer.so", "-userdir", user.path, "-iwad", iwad, "-window",
         "-width", "320", "-height", "200", "-noramp", "-command", "rend-tex-filter-mag 0",
-        "mipmap 0", "rend-tex-anim-smooth 0", "explorer-map MAP01"};
+        "rend-tex-filter-sprite 0", "mipmap 0", "rend-tex-anim-smooth 0", "explorer-map MAP01"};
     int32_t tic = 10;
     for (const auto &view : freedoomViews) {
         arguments.push_back("after " + std::to_string(tic) + " \"explorer-view " + view.view + "\"");

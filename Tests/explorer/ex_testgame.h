@@ -37,6 +37,17 @@ inline void Ex_LoadTestGame(void)
         gameLinks.startEarly();
 }
 
+// The generated map of the map tests: 3 x 2 sectors from (-256, 128).
+inline void Ex_BuildTestMap(TestMap *map)
+{
+    TestMapLayout layout;
+    layout.cols = 3;
+    layout.rows = 2;
+    layout.originX = -256;
+    layout.originY = 128;
+    MB_Build(map, layout);
+}
+
 // Writes the lumps as the PWAD maps.wad in the folder, adds it and loads the
 // game.
 inline void Ex_LoadTestGameWith(const TempDir &temp, const std::vector<WadLump> &lumps)
