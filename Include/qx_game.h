@@ -258,7 +258,9 @@ typedef struct PlayerSprite {
 } PlayerSprite;
 
 // Bits of PlayerSprite.flags.
-#define PSF_MODEL 0x1  // drawn as a weapon model this frame
+enum PlayerSpriteFlag {
+    PSF_DRAWN = 0x1  // drawn this frame, as a weapon model or a sprite
+};
 
 // Bits of Player.flags.
 enum PlayerFlag {

@@ -291,31 +291,32 @@ bool ReadScreenshot(const std::string &path, GoldenImage &image)
     return true;
 }
 
-// Views of freedoom2.wad: map, x y eye-z angle pitch.
-const struct {
-    const char *name, *map, *view;
-} freedoomViews[] = {
-    {"view_map01_start", "MAP01", "-192 -160 41 90 0"},
-    {"view_map01_yard", "MAP01", "736 1008 97 0 0"},
-    {"view_map01_up", "MAP01", "1104 1008 97 180 40"},
+// Views of the Freedoom maps: IWAD, map, x y eye-z angle pitch.
+struct FreedoomView {
+    const char *name, *wad, *map, *view;
+};
+const FreedoomView freedoomViews[] = {
+    {"view_map01_start", "freedoom2.wad", "MAP01", "-192 -160 41 90 0"},
+    {"view_map01_yard", "freedoom2.wad", "MAP01", "736 1008 97 0 0"},
+    {"view_map01_up", "freedoom2.wad", "MAP01", "1104 1008 97 180 40"},
+    // Things in front of and behind masked middle textures.
+    {"view_map01_grating", "freedoom2.wad", "MAP01", "800 1000 97 300 0"},
+    {"view_e1m2_cage", "freedoom1.wad", "E1M2", "220 -1440 153 0 0"},
 };
 
-TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
+// Screenshots of the views of one map, taken in one run into work.
+void ShootViews(const std::string &iwad, const char *map, const std::vector<FreedoomView> &views,
+                const TempDir &work, const TempDir &user)
 {
-    std::string iwad, why;
-    if (!Freedoom_Path("freedoom2.wad", iwad))
-        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
-    if (!QrlFrame_OpenWindow(why))
-        GTEST_SKIP() << why;
-    TempDir work, user;
     // Deterministic frames: fixed size, nearest filtering without mipmaps
     // (sprites too), no animation blending, no gamma ramp, the view held still.
     std::vector<std::string> arguments = {
         "-game", "explorer.so", "-userdir", user.path, "-iwad", iwad, "-window",
         "-width", "320", "-height", "200", "-noramp", "-command", "rend-tex-filter-mag 0",
-        "rend-tex-filter-sprite 0", "mipmap 0", "rend-tex-anim-smooth 0", "explorer-map MAP01"};
+        "rend-tex-filter-sprite 0", "mipmap 0", "rend-tex-anim-smooth 0",
+        std::string("explorer-map ") + map};
     int32_t tic = 10;
-    for (const auto &view : freedoomViews) {
+    for (const FreedoomView &view : views) {
         arguments.push_back("after " + std::to_string(tic) + " \"explorer-view " + view.view + "\"");
         arguments.push_back("after " + std::to_string(tic + 10) + " \"explorer-screenshot " +
                             work.File(std::string(view.name) + ".tga") + "\"");
@@ -325,7 +326,31 @@ TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
     EngineResult run = RunEngine(work.path, arguments,
                                  {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=2"});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const auto &view : freedoomViews) {
+}
+
+TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
+{
+    std::string why;
+    if (!QrlFrame_OpenWindow(why))
+        GTEST_SKIP() << why;
+    TempDir work, user;
+    std::vector<std::string> shotMaps;
+    for (const FreedoomView &first : freedoomViews) {
+        std::string key = std::string(first.wad) + first.map;
+        if (std::find(shotMaps.begin(), shotMaps.end(), key) != shotMaps.end())
+            continue;
+        shotMaps.push_back(key);
+        std::string iwad;
+        if (!Freedoom_Path(first.wad, iwad))
+            GTEST_SKIP() << "no " << first.wad << " (Scripts/fetch-freedoom.sh)";
+        std::vector<FreedoomView> views;
+        for (const FreedoomView &view : freedoomViews)
+            if (std::string(view.wad) + view.map == key)
+                views.push_back(view);
+        SCOPED_TRACE(key);
+        ShootViews(iwad, first.map, views, work, user);
+    }
+    for (const FreedoomView &view : freedoomViews) {
         SCOPED_TRACE(view.name);
         GoldenImage image;
         ASSERT_TRUE(ReadScreenshot(work.File(std::string(view.name) + ".tga"), image))

@@ -677,7 +677,7 @@ TEST_F(PlayerSpritesTest, TheWeaponIsPlacedByItsOffsetsAndLitByItsSector)
     EXPECT_NEAR(drawn[0].rgba[2], 50 / 255.0 * 0.5, 1e-6);
     EXPECT_FLOAT_EQ(drawn[0].rgba[3], 0.75f);
     EXPECT_TRUE(Logged("QR_Bind " + std::to_string(SPRITE_TEXTURE + 1)));  // the HUD variant
-    EXPECT_TRUE(player.sprites[0].flags & PSF_MODEL);
+    EXPECT_TRUE(player.sprites[0].flags & PSF_DRAWN);
     // Drawn once a frame: the flag holds it until the weapon models clear it.
     fakeQrl.log.clear();
     Rend_DrawPlayerSprites();
