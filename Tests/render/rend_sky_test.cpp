@@ -355,6 +355,11 @@ TEST_F(SkyTest, TheRequestedHemispheresAreDrawnLowerFirstAroundTheEye)
     std::vector<std::string> tail(log.end() - 4, log.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"QR_PopMatrix", cull, depthWrite, depthTest}));
     EXPECT_EQ(FakeQRL_Matrix(QRL_MODELVIEW), before);
+    // After the graphics shut down the sphere is gone and nothing is drawn.
+    Rend_ShutdownSky();
+    fakeQrl.log.clear();
+    Rend_DrawSky(SKYHEMI_UPPER);
+    EXPECT_TRUE(fakeQrl.log.empty());
 }
 
 TEST_F(SkyTest, RowZeroFadesIntoTheCapOrToBlackAndCoordinatesFollowTheTexture)
