@@ -59,10 +59,15 @@ static int32_t R_RotationSlot(const Mobj *mobj, const SpriteFrame *frame)
     return (int32_t)((BinAngle)(angle - mobj->angle + 0x90000000u) >> 29);
 }
 
-// The two ends of the sprite's plane; 0 when its span is hidden and it
-// must pass the clipper.
+// The two ends of the plane a sprite is drawn in.
+struct SpritePlane {
+    float x1, y1, x2, y2;
+};
+
+// The sprite's plane; 0 when its span is hidden and it must pass the
+// clipper.
 static int32_t R_SpritePlane(const Mobj *mobj, const SpriteLump *lump, int32_t aligned,
-                             int32_t align, VisObject *object)
+                             int32_t align, SpritePlane *plane)
 {
     float cosine, sine;
     if (aligned || align == 3) {
@@ -73,13 +78,13 @@ static int32_t R_SpritePlane(const Mobj *mobj, const SpriteLump *lump, int32_t a
         cosine = std::cos(a);
         sine = std::sin(a);
     }
-    object->x1 = mobj->x / 65536.0f - lump->offsetX * cosine;
-    object->y1 = mobj->y / 65536.0f - lump->offsetX * sine;
-    object->x2 = object->x1 + lump->width * cosine;
-    object->y2 = object->y1 + lump->width * sine;
+    plane->x1 = mobj->x / 65536.0f - lump->offsetX * cosine;
+    plane->y1 = mobj->y / 65536.0f - lump->offsetX * sine;
+    plane->x2 = plane->x1 + lump->width * cosine;
+    plane->y2 = plane->y1 + lump->width * sine;
     if (aligned || align == 2 || align == 3)
         return 1;
-    return Clip_CheckRangeFromPoints(object->x1, object->y1, object->x2, object->y2);
+    return Clip_CheckRangeFromPoints(plane->x1, plane->y1, plane->x2, plane->y2);
 }
 
 //===========================================================================
@@ -193,7 +198,7 @@ void R_ProjectSprite(Mobj *mobj)
     if (!lump)
         return;
     int32_t aligned = (mobj->flags & MF_SPRITE_ALIGN) || settings.align == 1;
-    VisObject plane = {};
+    SpritePlane plane;
     if (!R_SpritePlane(mobj, lump, aligned, settings.align, &plane))
         return;
 

@@ -17,6 +17,7 @@
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
 #include "render/r_texture.h"
+#include "render/rend_sky.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ void Rend_Init(void)
 {
     Clip_Init();
     RList_Init();
-    // Still to come: the sky sphere, with the sky.
+    Rend_InitSky();
 }
 
 void R_ClearRuntimeData(void)

@@ -2,9 +2,10 @@
 // dedicated server that quits by itself, leaves its config file and never
 // touches the rendering library, a custom config file, a map started from the
 // command line, a run in an offscreen window with the renderer plug-in and a
-// display-mode change, views of Freedoom maps against their reference images, the lump directory dump, a start without a game, and
-// sound written to a wave file by the built-in driver. Standard input is
-// /dev/null, as in CI.
+// display-mode change, views of Freedoom maps (one with a second sky layer
+// from the map information) against their reference images, the lump
+// directory dump, a start without a game, and sound written to a wave file
+// by the built-in driver. Standard input is /dev/null, as in CI.
 #include "fixtures/freedoom.h"
 #include "fixtures/golden_image.h"
 #include "fixtures/qrl_frame.h"
@@ -291,32 +292,44 @@ bool ReadScreenshot(const std::string &path, GoldenImage &image)
     return true;
 }
 
-// Views of the Freedoom maps: IWAD, map, x y eye-z angle pitch.
+// A view of a Freedoom map: IWAD, map, x y eye-z angle pitch.
 struct FreedoomView {
     const char *name, *wad, *map, *view;
 };
+
 const FreedoomView freedoomViews[] = {
     {"view_map01_start", "freedoom2.wad", "MAP01", "-192 -160 41 90 0"},
     {"view_map01_yard", "freedoom2.wad", "MAP01", "736 1008 97 0 0"},
     {"view_map01_up", "freedoom2.wad", "MAP01", "1104 1008 97 180 40"},
+    {"view_map01_sky", "freedoom2.wad", "MAP01", "736 1008 97 180 60"},  // the cap over the yard
     // Things in front of and behind masked middle textures.
     {"view_map01_grating", "freedoom2.wad", "MAP01", "800 1000 97 300 0"},
-    {"view_e1m2_cage", "freedoom1.wad", "E1M2", "220 -1440 153 0 0"},
 };
 
-// Screenshots of the views of one map, taken in one run into work.
-void ShootViews(const std::string &iwad, const char *map, const std::vector<FreedoomView> &views,
-                const TempDir &work, const TempDir &user)
+// Takes the views, all of the first one's map, in one run with the extra
+// arguments and compares each with its reference image.
+void ExpectViewsMatch(const std::vector<FreedoomView> &views,
+                      const std::vector<std::string> &extra = {})
 {
+    std::string iwad, why;
+    const FreedoomView &first = views.front();
+    if (!Freedoom_Path(first.wad, iwad))
+        GTEST_SKIP() << "no " << first.wad << " (Scripts/fetch-freedoom.sh)";
+    if (!QrlFrame_OpenWindow(why))
+        GTEST_SKIP() << why;
+    TempDir work, user;
     // Deterministic frames: fixed size, nearest filtering without mipmaps
     // (sprites too), no animation blending, no gamma ramp, the view held still.
     std::vector<std::string> arguments = {
         "-game", "explorer.so", "-userdir", user.path, "-iwad", iwad, "-window",
-        "-width", "320", "-height", "200", "-noramp", "-command", "rend-tex-filter-mag 0",
-        "rend-tex-filter-sprite 0", "mipmap 0", "rend-tex-anim-smooth 0",
-        std::string("explorer-map ") + map};
+        "-width", "320", "-height", "200", "-noramp"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    for (const char *command : {"-command", "rend-tex-filter-mag 0", "rend-tex-filter-sprite 0",
+                                "mipmap 0", "rend-tex-anim-smooth 0"})
+        arguments.push_back(command);
+    arguments.push_back(std::string("explorer-map ") + first.map);
     int32_t tic = 10;
-    for (const FreedoomView &view : views) {
+    for (const auto &view : views) {
         arguments.push_back("after " + std::to_string(tic) + " \"explorer-view " + view.view + "\"");
         arguments.push_back("after " + std::to_string(tic + 10) + " \"explorer-screenshot " +
                             work.File(std::string(view.name) + ".tga") + "\"");
@@ -326,31 +339,7 @@ void ShootViews(const std::string &iwad, const char *map, const std::vector<Free
     EngineResult run = RunEngine(work.path, arguments,
                                  {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=2"});
     ASSERT_EQ(run.status, 0) << run.err;
-}
-
-TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
-{
-    std::string why;
-    if (!QrlFrame_OpenWindow(why))
-        GTEST_SKIP() << why;
-    TempDir work, user;
-    std::vector<std::string> shotMaps;
-    for (const FreedoomView &first : freedoomViews) {
-        std::string key = std::string(first.wad) + first.map;
-        if (std::find(shotMaps.begin(), shotMaps.end(), key) != shotMaps.end())
-            continue;
-        shotMaps.push_back(key);
-        std::string iwad;
-        if (!Freedoom_Path(first.wad, iwad))
-            GTEST_SKIP() << "no " << first.wad << " (Scripts/fetch-freedoom.sh)";
-        std::vector<FreedoomView> views;
-        for (const FreedoomView &view : freedoomViews)
-            if (std::string(view.wad) + view.map == key)
-                views.push_back(view);
-        SCOPED_TRACE(key);
-        ShootViews(iwad, first.map, views, work, user);
-    }
-    for (const FreedoomView &view : freedoomViews) {
+    for (const auto &view : views) {
         SCOPED_TRACE(view.name);
         GoldenImage image;
         ASSERT_TRUE(ReadScreenshot(work.File(std::string(view.name) + ".tga"), image))
@@ -360,6 +349,31 @@ TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
         Golden_Expect(QX_SOURCE_DIR "/Tests/render/golden", view.name, image,
                       image.width * image.height / 500);
     }
+}
+
+TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
+{
+    ExpectViewsMatch({std::begin(freedoomViews), std::end(freedoomViews)});
+    // Things behind the bars of a cage.
+    ExpectViewsMatch({{"view_e1m2_cage", "freedoom1.wad", "E1M2", "220 -1440 153 0 0"}});
+}
+
+// The map information gives MAP01 a second sky layer, masked, over the
+// first, whose top row is bright enough for the cap to take its colour.
+TEST(EngineRun, ASecondSkyLayerFromTheMapInformationMatchesItsReferenceImage)
+{
+    TempDir defs;
+    std::ofstream(defs.File("skies.qef")) << R"(
+Flag { ID = "slf_enable" Value = 1 }
+Flag { ID = "slf_mask" Value = 2 }
+Map {
+  ID = "MAP01"
+  Sky Layer 1 { Flags = enable  Texture = "SKY1"  Color limit = 0.1 }
+  Sky Layer 2 { Flags = enable | mask  Texture = "SKY2" }
+}
+)";
+    ExpectViewsMatch({{"view_map01_sky2", "freedoom2.wad", "MAP01", "736 1008 97 180 60"}},
+                     {"-def", defs.File("skies.qef")});
 }
 
 TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)

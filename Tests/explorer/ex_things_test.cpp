@@ -339,10 +339,11 @@ TEST_F(FreedoomView, Map01SpawnsItsThingsAndAViewCollectsThemSilently)
         Con_ClearBuffer();
         R_DrawPlayerView(&players[0]);
         EXPECT_EQ(TakeConsoleText(), "");
-        collected += numVisSprites;
         for (int32_t i = 0; i < numVisSprites; i++) {
+            if (visSprites[i].type != VSPR_MAP_OBJECT)
+                continue;  // a masked wall
             const VisObject &object = visSprites[i].data.object;
-            ASSERT_EQ(visSprites[i].type, VSPR_MAP_OBJECT);
+            collected++;
             EXPECT_NE(object.id, players[0].mobj->thinker.id);  // not the viewer's body
             EXPECT_NE(R_GetSpriteLump(object.spriteLump), nullptr);
         }

@@ -62,7 +62,8 @@ protected:
         std::vector<WadLump> lumps = {{"PLAYPAL", WallTestPalette()},
                                       {"P", Tex_SolidPatch(64, 128, 10)},
                                       {"PNAMES", Tex_PatchNames({"P"})},
-                                      {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}}})},
+                                      {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}},
+                                                                    {"SKY1", 64, 128, {{0, 0, 0}}}})},
                                       {"FLOOR", Tex_Flat(20)},
                                       {"CEIL", Tex_Flat(30)},
                                       {"F_SKY1", Tex_Flat(40)}};
