@@ -7,6 +7,7 @@
 #include "core/z_zone.h"
 #include "map/p_maps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -129,15 +130,40 @@ static void R_PolygonBounds(Subsector *subsector)
                            (float)(sumY / subsector->numVertices)};
 }
 
-static void R_SetPolygon(Subsector *subsector, const Vec2 *points, int32_t count)
+// The polygons while they are built, one after the other, and where each
+// subsector's begins; they go into one zone block at the end.
+struct PolygonStore {
+    std::vector<Vec2> points;
+    std::vector<size_t> start;  // per subsector; NO_POLYGON for none
+};
+
+#define NO_POLYGON SIZE_MAX
+
+static PolygonStore polygonStore;
+
+static void R_SetPolygon(int32_t index, const Vec2 *points, int32_t count)
 {
+    Subsector *subsector = P_Subsector(index);
     subsector->numVertices = (uint8_t)count;
     subsector->vertices = nullptr;
-    if (!count)
-        return;
-    subsector->vertices = (Vec2 *)Z_Malloc(sizeof(Vec2) * (size_t)count, TAG_MAP, nullptr);
-    std::memcpy(subsector->vertices, points, sizeof(Vec2) * (size_t)count);
-    R_PolygonBounds(subsector);
+    polygonStore.start[(size_t)index] = count ? polygonStore.points.size() : NO_POLYGON;
+    polygonStore.points.insert(polygonStore.points.end(), points, points + count);
+}
+
+static void R_StorePolygons(void)
+{
+    PolygonStore &store = polygonStore;
+    Vec2 *block = (Vec2 *)Z_Malloc(sizeof(Vec2) * std::max<size_t>(store.points.size(), 1),
+                                   TAG_MAP, nullptr);
+    std::copy(store.points.begin(), store.points.end(), block);
+    for (size_t i = 0; i < store.start.size(); i++) {
+        if (store.start[i] == NO_POLYGON)
+            continue;
+        Subsector *subsector = P_Subsector((int32_t)i);
+        subsector->vertices = block + store.start[i];
+        R_PolygonBounds(subsector);
+    }
+    store = PolygonStore();
 }
 
 // The subsector's segs, none when its range lies outside the seg array.
@@ -154,8 +180,9 @@ static FloatLine R_FloatLine(FixedPoint x, FixedPoint y, FixedPoint dx, FixedPoi
 
 static void R_ClipSubsectorPolygon(int32_t index, const std::vector<FloatLine> &partitions)
 {
-    Subsector *subsector = P_Subsector(index);
-    std::vector<FloatLine> lines(partitions.rbegin(), partitions.rend());
+    const Subsector *subsector = P_Subsector(index);
+    static std::vector<FloatLine> lines;  // kept for the next subsector
+    lines.assign(partitions.rbegin(), partitions.rend());
     for (int32_t i = 0; i < R_SubsectorSegCount(subsector); i++) {
         const Seg *seg = P_Seg(subsector->firstSeg + i);
         lines.push_back(R_FloatLine(seg->v1->x, seg->v1->y, seg->v2->x - seg->v1->x,
@@ -168,12 +195,12 @@ static void R_ClipSubsectorPolygon(int32_t index, const std::vector<FloatLine> &
     int32_t count = R_ClipPolygon(points, 4, lines.data(), (int32_t)lines.size());
     if (!count)
         std::printf("All clipped away: subsector %d\n", index);
-    R_SetPolygon(subsector, points, count);
+    R_SetPolygon(index, points, count);
 }
 
 static void R_SegPolygon(int32_t index)
 {
-    Subsector *subsector = P_Subsector(index);
+    const Subsector *subsector = P_Subsector(index);
     int32_t count = R_SubsectorSegCount(subsector);
     if (count > POLYGON_MAX_POINTS)
         Con_Error("Too many points in clipper.\n");
@@ -182,7 +209,7 @@ static void R_SegPolygon(int32_t index)
         const Vertex *v = P_Seg(subsector->firstSeg + i)->v1;
         points[i] = {v->x / 65536.0f, v->y / 65536.0f};
     }
-    R_SetPolygon(subsector, points, count);
+    R_SetPolygon(index, points, count);
 }
 
 // Down the tree from the node, the partitions on the way in the list: the
@@ -213,16 +240,18 @@ static void R_BuildSubsectorPolygons(uint16_t node, int32_t depth,
 
 void R_BuildPolygons(int32_t fromSegs)
 {
+    polygonStore.points.clear();
+    polygonStore.start.assign((size_t)std::max(P_MapCount(MAP_SUBSECTORS), 0), NO_POLYGON);
+    std::vector<FloatLine> partitions;
     if (fromSegs) {
         for (int32_t i = 0; i < P_MapCount(MAP_SUBSECTORS); i++)
             R_SegPolygon(i);
-        return;
-    }
-    std::vector<FloatLine> partitions;
-    if (P_MapCount(MAP_NODES) > 0)
+    } else if (P_MapCount(MAP_NODES) > 0) {
         R_BuildSubsectorPolygons((uint16_t)(P_MapCount(MAP_NODES) - 1), 0, partitions);
-    else if (P_MapCount(MAP_SUBSECTORS) > 0)
+    } else if (P_MapCount(MAP_SUBSECTORS) > 0) {
         R_ClipSubsectorPolygon(0, partitions);
+    }
+    R_StorePolygons();
 }
 
 //===========================================================================
@@ -254,9 +283,7 @@ static void R_ChooseFanStart(Subsector *subsector)
     for (int32_t j = 0; j < count; j++) {
         if (!R_IsGoodFanStart(subsector->vertices, count, j))
             continue;
-        std::vector<Vec2> rotated(subsector->vertices, subsector->vertices + count);
-        for (int32_t i = 0; i < count; i++)
-            subsector->vertices[i] = rotated[(size_t)((j + i) % count)];
+        std::rotate(subsector->vertices, subsector->vertices + j, subsector->vertices + count);
         return;
     }
     subsector->flags |= SSF_MIDPOINT_FAN;

@@ -107,39 +107,48 @@ static T *R_MapArray(int32_t count)
 // Vertex owners
 //===========================================================================
 
-static void R_AddVertexOwner(const Vertex *vertex, const Sector *sector)
+// Calls visit (vertex index, sector index) for every owner a sector's line
+// gives its vertices, in the order the lists keep; owners that are not of
+// the map, or beyond what an owner list holds, are left out.
+template <typename Visit>
+static void R_ForEachVertexOwner(Visit visit)
 {
-    if (!sector)
-        return;
-    int32_t v = P_MapElementIndex(MAP_VERTEXES, vertex), s = R_SectorIndex(sector);
-    if (v < 0 || s < 0 || s > UINT16_MAX)
-        return;  // not of the map, or beyond what an owner list holds
-    VertexOwners &owners = vertexOwners[v];
-    uint16_t index = (uint16_t)s;
-    for (int32_t i = 0; i < owners.count; i++) {
-        if (owners.list[i] == index)
-            return;
-    }
-    uint16_t *list = (uint16_t *)Z_Malloc(sizeof(uint16_t) * (owners.count + 1u), TAG_MAP, nullptr);
-    if (owners.count)
-        std::memcpy(list, owners.list, sizeof(uint16_t) * owners.count);
-    Z_Free(owners.list);
-    list[owners.count++] = index;
-    owners.list = list;
-}
-
-static void R_InitVertexOwners(void)
-{
-    vertexOwners = R_MapArray<VertexOwners>(P_MapCount(MAP_VERTEXES));
     for (int32_t s = 0; s < P_MapCount(MAP_SECTORS); s++) {
         const Sector *sector = P_Sector(s);
         for (int32_t i = 0; i < sector->lineCount; i++) {
             const Line *line = sector->lines[i];
             for (const Vertex *vertex : {line->v1, line->v2}) {
-                R_AddVertexOwner(vertex, line->frontSector);
-                R_AddVertexOwner(vertex, line->backSector);
+                int32_t v = P_MapElementIndex(MAP_VERTEXES, vertex);
+                for (const Sector *owner : {line->frontSector, line->backSector}) {
+                    int32_t o = owner ? R_SectorIndex(owner) : -1;
+                    if (v >= 0 && o >= 0 && o <= UINT16_MAX)
+                        visit(v, (uint16_t)o);
+                }
             }
         }
+    }
+}
+
+// Every list in one block: first the room each vertex could need, then the
+// owners, each once.
+static void R_InitVertexOwners(void)
+{
+    int32_t vertexes = P_MapCount(MAP_VERTEXES);
+    vertexOwners = R_MapArray<VertexOwners>(vertexes);
+    std::vector<uint32_t> room((size_t)vertexes + 1);
+    R_ForEachVertexOwner([&](int32_t v, uint16_t) { room[(size_t)v + 1]++; });
+    for (int32_t v = 0; v < vertexes; v++)
+        room[(size_t)v + 1] += room[(size_t)v];
+    uint16_t *lists = R_MapArray<uint16_t>((int32_t)room[(size_t)vertexes]);
+    R_ForEachVertexOwner([&](int32_t v, uint16_t owner) {
+        VertexOwners &owners = vertexOwners[v];
+        uint16_t *list = lists + room[(size_t)v];
+        if (std::find(list, list + owners.count, owner) == list + owners.count)
+            list[owners.count++] = owner;
+    });
+    for (int32_t v = 0; v < vertexes; v++) {
+        if (vertexOwners[v].count)
+            vertexOwners[v].list = lists + room[(size_t)v];
     }
 }
 
@@ -265,17 +274,27 @@ static void R_InitSegInfo(void)
         R_InitIllum(&segInfo[i].illum[0][0], NUM_SEG_SECTIONS * 4);
 }
 
-// The floor runs round the polygon one way, the ceiling the other; a
-// midpoint fan starts at the midpoint and closes on its first rim vertex.
-static void R_InitPlane(PlaneRenderInfo *plane, const Subsector *subsector, int32_t isFloor)
+// The vertices of a subsector's plane: none below a triangle, two more
+// with a midpoint fan.
+static int32_t R_PlaneVertexCount(const Subsector *subsector)
 {
     int32_t n = subsector->numVertices;
-    plane->isFloor = isFloor;
     if (n < 3)
+        return 0;
+    return subsector->flags & SSF_MIDPOINT_FAN ? n + 2 : n;
+}
+
+// The floor runs round the polygon one way, the ceiling the other; a
+// midpoint fan starts at the midpoint and closes on its first rim vertex.
+// The plane's vertices and lights go at out and illum.
+static void R_InitPlane(PlaneRenderInfo *plane, const Subsector *subsector, int32_t isFloor,
+                        Vec2 *out, VertexIllum *illum)
+{
+    int32_t n = subsector->numVertices, count = R_PlaneVertexCount(subsector);
+    plane->isFloor = isFloor;
+    if (!count)
         return;
-    int32_t fan = subsector->flags & SSF_MIDPOINT_FAN ? 1 : 0;
-    int32_t count = n + 2 * fan;
-    Vec2 *out = (Vec2 *)Z_Malloc(sizeof(Vec2) * (size_t)count, TAG_MAP, nullptr);
+    int32_t fan = count > n ? 1 : 0;
     const Vec2 *p = subsector->vertices;
     int32_t at = 0;
     if (fan)
@@ -288,17 +307,28 @@ static void R_InitPlane(PlaneRenderInfo *plane, const Subsector *subsector, int3
         out[at++] = out[1];
     plane->numVertices = (uint16_t)count;
     plane->vertices = out;
-    plane->illum = R_MapArray<VertexIllum>(count);
+    plane->illum = illum;
     R_InitIllum(plane->illum, count);
 }
 
+// The planes' vertices and lights, each kind in one block.
 static void R_InitSubsectorInfo(void)
 {
-    subsectorInfo = R_MapArray<SubsectorRenderInfo>(P_MapCount(MAP_SUBSECTORS));
-    for (int32_t i = 0; i < P_MapCount(MAP_SUBSECTORS); i++) {
+    int32_t subsectors = P_MapCount(MAP_SUBSECTORS), total = 0;
+    subsectorInfo = R_MapArray<SubsectorRenderInfo>(subsectors);
+    for (int32_t i = 0; i < subsectors; i++)
+        total += 2 * R_PlaneVertexCount(P_Subsector(i));
+    Vec2 *vertices = (Vec2 *)Z_Malloc(sizeof(Vec2) * (size_t)std::max(total, 1), TAG_MAP, nullptr);
+    VertexIllum *illum = R_MapArray<VertexIllum>(total);
+    for (int32_t i = 0; i < subsectors; i++) {
         const Subsector *subsector = P_Subsector(i);
-        R_InitPlane(&subsectorInfo[i].planes[PLANE_FLOOR_INFO], subsector, 1);
-        R_InitPlane(&subsectorInfo[i].planes[PLANE_CEILING_INFO], subsector, 0);
+        int32_t count = R_PlaneVertexCount(subsector);
+        for (int32_t plane = PLANE_FLOOR_INFO; plane <= PLANE_CEILING_INFO; plane++) {
+            R_InitPlane(&subsectorInfo[i].planes[plane], subsector, plane == PLANE_FLOOR_INFO,
+                        vertices, illum);
+            vertices += count;
+            illum += count;
+        }
     }
 }
 
