@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     sandbox.Begin(temp.path);
     std::vector<std::string> maps;
     double load = 0, read = 0, render = 0;
-    const int runs = Bench_Runs(5);
+    const int runs = Bench_Runs(11);
     BenchSetup_Forward(R_LevelSetup);
     {
         BenchQuiet quiet;  // the engine's and the game's messages
