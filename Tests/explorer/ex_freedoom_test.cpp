@@ -141,7 +141,7 @@ TEST_P(FreedoomMaps, PictureNumbersAreThoseOfTheirNames)
     std::string path, text;
     if (!Freedoom_Path(GetParam(), path))
         GTEST_SKIP() << path << " is missing (Scripts/fetch-freedoom.sh)";
-    ASSERT_EQ(Wad_AddQuietly(path), 1);
+    ASSERT_EQ(Wad_AddQuietly(path, 1), 1);  // also read by the test before
     Ex_LoadTestGame();
     for (const std::string &name : Freedoom_MapNames()) {
         SCOPED_TRACE(name);
