@@ -252,10 +252,15 @@ typedef struct PlayerSprite {
     float light;  // 0..1
     float alpha;  // 0..1
     float x, y;   // screen position used by a client
-    int32_t reserved;
+    int32_t flags;  // PSF_ bits
     int32_t positionState;  // 0 at rest, 1 up, 2 lowering, 3 raising
     int32_t offsetX, offsetY;
 } PlayerSprite;
+
+// Bits of PlayerSprite.flags.
+enum PlayerSpriteFlag {
+    PSF_DRAWN = 0x1  // drawn this frame, as a weapon model or a sprite
+};
 
 // Bits of Player.flags.
 enum PlayerFlag {

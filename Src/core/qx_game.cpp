@@ -23,6 +23,7 @@
 #include "render/r_main.h"
 #include "render/r_setup.h"
 #include "render/r_texture.h"
+#include "render/rend_masked.h"
 #include "render/rend_world.h"
 
 #include <algorithm>
@@ -287,12 +288,12 @@ static const EngineValue engineValues[EV_TABLE_SIZE] = {
     EV_READ(&qxDefs.counts[DK_MUSIC].count),   // EV_MUSIC_DEF_COUNT
     EV_COMPUTED(QX_LumpCount),   // EV_LUMP_COUNT
     EV_READ_WRITE(&gameWord),    // EV_GAME_WORD
-    EV_ABSENT,                   // EV_WEAPON_OFFSET_X: masked objects
-    EV_ABSENT,                   // EV_WEAPON_OFFSET_Y: masked objects
+    EV_READ_WRITE(&weaponOffsetX), // EV_WEAPON_OFFSET_X
+    EV_READ_WRITE(&weaponOffsetY), // EV_WEAPON_OFFSET_Y
     EV_READ_WRITE(&clientWeaponSpeed),  // EV_WEAPON_SPEED
     EV_READ_WRITE(&clientMoveScale),    // EV_CLIENT_MOVE_SCALE
     EV_READ_WRITE(&worldPaused), // EV_PAUSED
-    EV_ABSENT,                   // EV_WEAPON_HEIGHT_SCALE: masked objects
+    EV_READ_WRITE(&weaponHeightScale), // EV_WEAPON_HEIGHT_SCALE
     EV_READ_WRITE(&monochromePatches),  // EV_MONOCHROME_PATCHES
     EV_READ_WRITE(&textureLayout), // EV_TEXTURE_LAYOUT
     EV_READ(&biasOutsideEditor),  // EV_BIAS_EDITOR

@@ -25,6 +25,7 @@
 #include "render/r_things.h"
 #include "render/r_vissprite.h"
 #include "render/rend_list.h"
+#include "render/rend_masked.h"
 #include "render/rend_world.h"
 
 #include <cmath>
@@ -351,9 +352,10 @@ void R_DrawPlayerView(Player *player)
     GL_SwitchTo3DState(1);
     Rend_DrawWorld();
     GL_Restore2DState(1);
-    // Still to come: the weapon sprites in 2D and the weapon models, with
-    // the player sprites.
+    Rend_DrawPlayerSprites();
     GL_Restore2DState(2);
+    // Still to come: the weapon models (GL_SwitchTo3DState 0,
+    // Rend_DrawWeaponModels, GL_Restore2DState 2), with the model renderer.
     GL_Restore2DState(3);
     if (wireframe)
         qrl.QR_Disable(QRL_WIREFRAME);

@@ -11,6 +11,7 @@
 #include "render/gl_main.h"
 #include "render/r_clipper.h"  // eyeX, eyeY, eyeZ
 #include "render/r_qrl.h"
+#include "render/rend_masked.h"
 
 #include <algorithm>
 #include <cmath>
@@ -481,8 +482,7 @@ static size_t RList_PrimitiveBytes(int32_t indices)
 void RList_AddPoly(const RenderPolygon *poly)
 {
     if (poly->flags & RPF_MASKED) {
-        // Still to come: Rend_AddMaskedWall, a masked wall as a vissprite,
-        // with the sprites.
+        Rend_AddMaskedWall(poly);
         return;
     }
     int32_t lit = RList_IsLit(poly);
@@ -943,6 +943,6 @@ void RList_DrawAll(void)
     RList_RenderTable(RLT_SHADOW, {PASS_SHADOW});
     useTextures = textures;
     RList_RestoreDefaultState();
-    // Still to come: the masked objects, with the sprites, and the
-    // particles, with the particle drawing.
+    Rend_DrawMaskedObjects();
+    // Still to come: the particles, with the particle drawing.
 }

@@ -33,7 +33,17 @@ enum { TCA_MAIN, TCA_BLEND, TCA_DETAIL, TCA_BLEND_DETAIL, TCA_LIGHT };
 // The tables of lists.
 enum { RLT_NORMAL, RLT_LIT, RLT_LIGHT, RLT_SHADOW, RLT_SHINY, RL_NUM_TABLES };
 
-struct DynLight;  // a dynamic light on a surface
+// A dynamic light quad on a surface. Walls: s at the seg's start and end,
+// t at the section's top and bottom. Planes: s = (r - x, 1 / 2r) and
+// t = (r + y, 1 / 2r) for a light at (x, y) of radius r.
+struct DynLight {
+    DynLight *next;        // on the same surface
+    DynLight *nextInPool;  // every quad ever allocated
+    int32_t flags;
+    float s[2], t[2];
+    uint8_t color[3];      // with the intensity applied
+    uint32_t texture;      // light texture
+};
 
 struct RenderVertex {
     float pos[2];  // map x, y

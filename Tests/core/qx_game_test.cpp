@@ -569,9 +569,9 @@ const ValueRow valueRows[] = {
     {EV_CLIENT_GOT_FRAME, ROW_ABSENT, nullptr},  {EV_DEMO_PLAYBACK, ROW_ABSENT, nullptr},
     {EV_SOUND_DEF_COUNT, ROW_R, nullptr},        {EV_MUSIC_DEF_COUNT, ROW_R, nullptr},
     {EV_LUMP_COUNT, ROW_R, nullptr},             {EV_GAME_WORD, ROW_RW, nullptr},
-    {EV_WEAPON_OFFSET_X, ROW_ABSENT, nullptr},   {EV_WEAPON_OFFSET_Y, ROW_ABSENT, nullptr},
+    {EV_WEAPON_OFFSET_X, ROW_RW, nullptr},       {EV_WEAPON_OFFSET_Y, ROW_RW, nullptr},
     {EV_WEAPON_SPEED, ROW_RW, nullptr},          {EV_CLIENT_MOVE_SCALE, ROW_RW, nullptr},
-    {EV_PAUSED, ROW_RW, nullptr},                {EV_WEAPON_HEIGHT_SCALE, ROW_ABSENT, nullptr},
+    {EV_PAUSED, ROW_RW, nullptr},                {EV_WEAPON_HEIGHT_SCALE, ROW_RW, nullptr},
     {EV_MONOCHROME_PATCHES, ROW_RW, nullptr},   {EV_TEXTURE_LAYOUT, ROW_RW, nullptr},
     {EV_BIAS_EDITOR, ROW_R, nullptr},
 };
@@ -621,6 +621,7 @@ TEST(EngineValueStart, ValuesOfModulesStillToComeStartAtTheirDefaults)
         {EV_GRAVITY, FRACUNIT},
         {EV_WEAPON_SPEED, 6 * FRACUNIT},
         {EV_CLIENT_MOVE_SCALE, FRACUNIT},
+        {EV_WEAPON_HEIGHT_SCALE, 1000},  // the sprite at its own height
         {EV_BIAS_EDITOR, 1},  // the editor is off
     };
     for (const Case &c : cases)
