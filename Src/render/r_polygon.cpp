@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #define POLYGON_RANGE 32768.0f  // half the side of the starting square
@@ -32,14 +33,17 @@ static double R_LineSide(const ClipPoint &p, const FloatLine &line)
     return ((double)line.y - p.y) * line.dx - ((double)line.x - p.x) * line.dy;
 }
 
-// Keeps the part of the polygon on or right of the line, in out.
+// Keeps the part of the polygon (of at least one point) on or right of the
+// line, in out. Each point's side is found once.
 static int32_t R_ClipByLine(const ClipPoint *in, int32_t count, const FloatLine &line,
                             ClipPoint *out)
 {
     int32_t kept = 0;
+    double sideB = R_LineSide(in[0], line);
     for (int32_t i = 0; i < count; i++) {
-        const ClipPoint &a = in[i], &b = in[(i + 1) % count];
-        double sideA = R_LineSide(a, line), sideB = R_LineSide(b, line);
+        const ClipPoint &a = in[i], &b = in[i + 1 < count ? i + 1 : 0];
+        double sideA = sideB;
+        sideB = R_LineSide(b, line);
         int32_t keepA = sideA >= 0, crosses = (sideA >= 0) != (sideB >= 0);
         if (kept + keepA + crosses > POLYGON_MAX_POINTS)
             Con_Error("Too many points in clipper.\n");
@@ -96,12 +100,13 @@ static int32_t R_DropSpikes(Vec2 *points, int32_t count)
 int32_t R_ClipPolygon(Vec2 points[POLYGON_MAX_POINTS], int32_t count, const FloatLine *lines,
                       int32_t lineCount)
 {
-    ClipPoint polygon[POLYGON_MAX_POINTS], clipped[POLYGON_MAX_POINTS];
+    ClipPoint buffers[2][POLYGON_MAX_POINTS];
+    ClipPoint *polygon = buffers[0], *clipped = buffers[1];
     for (int32_t i = 0; i < count; i++)
         polygon[i] = {points[i].x, points[i].y};
     for (int32_t i = 0; i < lineCount && count > 0; i++) {
         count = R_ClipByLine(polygon, count, lines[i], clipped);
-        std::memcpy(polygon, clipped, sizeof(ClipPoint) * (size_t)count);
+        std::swap(polygon, clipped);
     }
     for (int32_t i = 0; i < count; i++)
         points[i] = {(float)polygon[i].x, (float)polygon[i].y};

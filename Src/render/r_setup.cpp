@@ -344,19 +344,16 @@ static void R_LineEnds(const Line *line, const Sector *sector, const Vertex *end
     ends[1] = reversed ? line->v1 : line->v2;
 }
 
-// With an alignment, only lines whose normal is nearly parallel count.
-static int32_t R_IsAligned(const Line *line, const Line *other, const Sector *sector,
-                           int32_t alignment)
+// With an alignment, only lines whose normal is nearly parallel count. The
+// lines by their indexes.
+static int32_t R_IsAligned(int32_t line, int32_t other, const Sector *sector, int32_t alignment)
 {
     if (!alignment)
         return 1;
-    int32_t a = P_MapElementIndex(MAP_LINES, line), b = P_MapElementIndex(MAP_LINES, other);
-    if (a < 0 || b < 0)
-        return 0;
-    uint32_t d = lineInfo[a].normal - lineInfo[b].normal;
+    uint32_t d = lineInfo[line].normal - lineInfo[other].normal;
     if (alignment < 0)
         d -= 0x8000;
-    if (sector != other->frontSector)
+    if (sector != P_Line(other)->frontSector)
         d -= 0x8000;
     int16_t difference = (int16_t)(uint16_t)d;
     return difference >= ALIGN_TOLERANCE_LOW && difference <= ALIGN_TOLERANCE_HIGH;
@@ -423,25 +420,45 @@ static int32_t R_PlaceInSector(const Line *line, int32_t index, const Sector *se
     return lineIndex.place[line->frontSector == sector ? 0 : 1][(size_t)index];
 }
 
+// A line of the map whose neighbours are searched for: its index and the
+// indexes of its vertices (-1 for one not of the map), found once for all
+// its searches.
+struct SearchedLine {
+    Line *line;
+    int32_t index;
+    int32_t v1, v2;
+};
+
+// The line's start and end vertex indexes as the sector sees it.
+static void R_LineEndIndexes(const SearchedLine &searched, const Sector *sector, int32_t ends[2])
+{
+    const Line *line = searched.line;
+    int32_t reversed = line->frontSector != sector && line->backSector == sector;
+    ends[0] = reversed ? searched.v2 : searched.v1;
+    ends[1] = reversed ? searched.v1 : searched.v2;
+}
+
 // The lines of the sector at either end of the line that meet it there, in
 // the sector's order; the last at each end wins until both are found.
-static void R_FindLineNeighbours(const Sector *sector, const Line *line, int32_t alignment,
-                                 Line *found[2])
+static void R_FindLineNeighbours(const Sector *sector, const SearchedLine &searched,
+                                 int32_t alignment, Line *found[2])
 {
     const Vertex *ends[2];
-    R_LineEnds(line, sector, ends);
-    static std::vector<std::pair<int32_t, Line *>> candidates;  // kept for the next search
+    int32_t endIndexes[2];
+    R_LineEnds(searched.line, sector, ends);
+    R_LineEndIndexes(searched, sector, endIndexes);
+    static std::vector<std::pair<int32_t, int32_t>> candidates;  // place and index; kept
     candidates.clear();
-    for (const Vertex *end : ends) {
-        int32_t v = P_MapElementIndex(MAP_VERTEXES, end);
+    for (int32_t v : endIndexes) {
         for (int32_t k = v < 0 ? 0 : lineIndex.first[(size_t)v];
              v >= 0 && k < lineIndex.first[(size_t)v + 1]; k++) {
             int32_t i = lineIndex.lines[(size_t)k];
-            Line *other = P_Line(i);
-            if (other == line || (other->frontSector != sector && other->backSector != sector) ||
+            const Line *other = P_Line(i);
+            if (i == searched.index ||
+                (other->frontSector != sector && other->backSector != sector) ||
                 (other->frontSector == sector && other->backSector == sector))
                 continue;
-            std::pair<int32_t, Line *> candidate(R_PlaceInSector(other, i, sector), other);
+            std::pair<int32_t, int32_t> candidate(R_PlaceInSector(other, i, sector), i);
             if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
                 candidates.push_back(candidate);
         }
@@ -450,9 +467,9 @@ static void R_FindLineNeighbours(const Sector *sector, const Line *line, int32_t
     for (const auto &candidate : candidates) {
         if (found[0] && found[1])
             break;
-        Line *other = candidate.second;
-        if (!R_IsAligned(line, other, sector, alignment))
+        if (!R_IsAligned(searched.index, candidate.second, sector, alignment))
             continue;
+        Line *other = P_Line(candidate.second);
         if (R_UsesVertex(other, ends[0]))
             found[0] = other;
         if (R_UsesVertex(other, ends[1]))
@@ -481,14 +498,18 @@ static Line *R_FindBackNeighbour(const Sector *behind, const Line *line, const L
 
 static void R_InitLineSide(Sector *sector, Line *line)
 {
-    int32_t index = P_MapElementIndex(MAP_LINES, line);
-    if (index < 0)
+    const SearchedLine searched = {line, P_MapElementIndex(MAP_LINES, line),
+                                   P_MapElementIndex(MAP_VERTEXES, line->v1),
+                                   P_MapElementIndex(MAP_VERTEXES, line->v2)};
+    if (searched.index < 0)
         return;  // a line the sector lists that is not in the map
     int32_t back = line->frontSector != sector;
-    LineSideInfo &side = lineInfo[index].side[back];
+    LineSideInfo &side = lineInfo[searched.index].side[back];
     const Vertex *ends[2];
+    int32_t endIndexes[2];
     R_LineEnds(line, sector, ends);
-    R_FindLineNeighbours(sector, line, 0, side.neighbor);
+    R_LineEndIndexes(searched, sector, endIndexes);
+    R_FindLineNeighbours(sector, searched, 0, side.neighbor);
     for (int32_t end = 0; end < 2; end++) {
         const Line *neighbor = side.neighbor[end];
         if (!neighbor || !R_HasBothSides(neighbor))
@@ -498,13 +519,12 @@ static void R_InitLineSide(Sector *sector, Line *line)
         side.behind[end] = behind;
         side.backNeighbor[end] = R_FindBackNeighbour(behind, line, neighbor, ends[end]);
     }
-    for (int32_t end = 0; end < 2; end++) {
-        int32_t v = P_MapElementIndex(MAP_VERTEXES, ends[end]);
+    for (int32_t v : endIndexes) {
         if (v < 0)
             continue;
         const VertexOwners &owners = vertexOwners[v];
         for (int32_t i = 0; i < owners.count; i++)
-            R_FindLineNeighbours(P_Sector(owners.list[i]), line, back ? -1 : 1,
+            R_FindLineNeighbours(P_Sector(owners.list[i]), searched, back ? -1 : 1,
                                  side.alignNeighbor);
     }
 }
