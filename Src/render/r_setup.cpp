@@ -344,80 +344,72 @@ static void R_LineEnds(const Line *line, const Sector *sector, const Vertex *end
     ends[1] = reversed ? line->v1 : line->v2;
 }
 
-// With an alignment, only lines whose normal is nearly parallel count. The
-// lines by their indexes.
-static int32_t R_IsAligned(int32_t line, int32_t other, const Sector *sector, int32_t alignment)
-{
-    if (!alignment)
-        return 1;
-    uint32_t d = lineInfo[line].normal - lineInfo[other].normal;
-    if (alignment < 0)
-        d -= 0x8000;
-    if (sector != P_Line(other)->frontSector)
-        d -= 0x8000;
-    int16_t difference = (int16_t)(uint16_t)d;
-    return difference >= ALIGN_TOLERANCE_LOW && difference <= ALIGN_TOLERANCE_HIGH;
-}
+// While the line records are built: the lines at each vertex (lists by
+// vertex, one after the other), each with what a neighbour search asks of
+// it, so that a search visits only the lines at the two vertices, in the
+// order of the sector's list, and reads no line record.
+struct VertexLine {
+    int32_t index;
+    int32_t place[2];  // in its front, back sector's list
+    const Sector *front, *back;
+    const Vertex *v1, *v2;
+};
 
-// While the line records are built: the lines at each vertex (index lists
-// by vertex, one after the other) and each line's place in the line lists
-// of its front and back sector, so that a neighbour search visits only the
-// lines at the two vertices, in the order of the sector's list.
 struct LineIndex {
     std::vector<int32_t> first;  // per vertex, then one more: where its lines begin
-    std::vector<int32_t> lines;
-    std::vector<int32_t> place[2];  // per line: in its front, back sector's list
+    std::vector<VertexLine> lines;
 };
 
 static LineIndex lineIndex;
+
+// Calls visit (vertex index, line index) for each vertex of each line, a
+// line's second only when it is another vertex.
+template <typename Visit>
+static void R_ForEachLineVertex(Visit visit)
+{
+    for (int32_t i = 0; i < P_MapCount(MAP_LINES); i++) {
+        const Line *line = P_Line(i);
+        for (const Vertex *v : {line->v1, line->v2}) {
+            int32_t at = P_MapElementIndex(MAP_VERTEXES, v);
+            if (at >= 0 && (v == line->v1 || line->v1 != line->v2))
+                visit(at, i);
+        }
+    }
+}
 
 static void R_IndexLines(void)
 {
     int32_t vertexes = P_MapCount(MAP_VERTEXES), lines = P_MapCount(MAP_LINES);
     LineIndex &index = lineIndex;
-    index.first.assign((size_t)vertexes + 1, 0);
-    for (int32_t i = 0; i < lines; i++) {
-        const Line *line = P_Line(i);
-        for (const Vertex *v : {line->v1, line->v2}) {
-            int32_t at = P_MapElementIndex(MAP_VERTEXES, v);
-            if (at >= 0 && (v == line->v1 || line->v1 != line->v2))
-                index.first[(size_t)at + 1]++;
-        }
-    }
-    for (int32_t v = 0; v < vertexes; v++)
-        index.first[(size_t)v + 1] += index.first[(size_t)v];
-    index.lines.assign((size_t)index.first[(size_t)vertexes], 0);
-    std::vector<int32_t> filled(index.first.begin(), index.first.end() - 1);
-    for (int32_t i = 0; i < lines; i++) {
-        const Line *line = P_Line(i);
-        for (const Vertex *v : {line->v1, line->v2}) {
-            int32_t at = P_MapElementIndex(MAP_VERTEXES, v);
-            if (at >= 0 && (v == line->v1 || line->v1 != line->v2))
-                index.lines[(size_t)filled[(size_t)at]++] = i;
-        }
-    }
-    for (auto &place : index.place)
-        place.assign((size_t)lines, 0);
+    std::vector<int32_t> place[2];  // per line: in its front, back sector's list
+    for (auto &places : place)
+        places.assign((size_t)lines, 0);
     for (int32_t s = 0; s < P_MapCount(MAP_SECTORS); s++) {
         const Sector *sector = P_Sector(s);
         for (int32_t k = 0; k < sector->lineCount; k++) {
             const Line *line = sector->lines[k];
             int32_t i = P_MapElementIndex(MAP_LINES, line);
             if (i >= 0)
-                index.place[line->frontSector == sector ? 0 : 1][(size_t)i] = k;
+                place[line->frontSector == sector ? 0 : 1][(size_t)i] = k;
         }
     }
+    index.first.assign((size_t)vertexes + 1, 0);
+    R_ForEachLineVertex([&](int32_t at, int32_t) { index.first[(size_t)at + 1]++; });
+    for (int32_t v = 0; v < vertexes; v++)
+        index.first[(size_t)v + 1] += index.first[(size_t)v];
+    index.lines.resize((size_t)index.first[(size_t)vertexes]);
+    std::vector<int32_t> filled(index.first.begin(), index.first.end() - 1);
+    R_ForEachLineVertex([&](int32_t at, int32_t i) {
+        const Line *line = P_Line(i);
+        index.lines[(size_t)filled[(size_t)at]++] = {
+            i, {place[0][(size_t)i], place[1][(size_t)i]}, line->frontSector, line->backSector,
+            line->v1, line->v2};
+    });
 }
 
 static void R_ForgetLineIndex(void)
 {
     lineIndex = LineIndex();
-}
-
-// The place of the line in the sector's line list.
-static int32_t R_PlaceInSector(const Line *line, int32_t index, const Sector *sector)
-{
-    return lineIndex.place[line->frontSector == sector ? 0 : 1][(size_t)index];
 }
 
 // A line of the map whose neighbours are searched for: its index and the
@@ -438,6 +430,36 @@ static void R_LineEndIndexes(const SearchedLine &searched, const Sector *sector,
     ends[1] = reversed ? searched.v1 : searched.v2;
 }
 
+// A line of the sector at an end, by its place in the sector's list.
+struct NeighbourCandidate {
+    int32_t place, index;
+    const VertexLine *line;
+
+    bool operator<(const NeighbourCandidate &other) const
+    {
+        return place != other.place ? place < other.place : index < other.index;
+    }
+    bool operator==(const NeighbourCandidate &other) const
+    {
+        return place == other.place && index == other.index;
+    }
+};
+
+// With an alignment, only lines whose normal is nearly parallel count.
+static int32_t R_IsAligned(int32_t line, const VertexLine &other, const Sector *sector,
+                           int32_t alignment)
+{
+    if (!alignment)
+        return 1;
+    uint32_t d = lineInfo[line].normal - lineInfo[other.index].normal;
+    if (alignment < 0)
+        d -= 0x8000;
+    if (sector != other.front)
+        d -= 0x8000;
+    int16_t difference = (int16_t)(uint16_t)d;
+    return difference >= ALIGN_TOLERANCE_LOW && difference <= ALIGN_TOLERANCE_HIGH;
+}
+
 // The lines of the sector at either end of the line that meet it there, in
 // the sector's order; the last at each end wins until both are found.
 static void R_FindLineNeighbours(const Sector *sector, const SearchedLine &searched,
@@ -447,33 +469,33 @@ static void R_FindLineNeighbours(const Sector *sector, const SearchedLine &searc
     int32_t endIndexes[2];
     R_LineEnds(searched.line, sector, ends);
     R_LineEndIndexes(searched, sector, endIndexes);
-    static std::vector<std::pair<int32_t, int32_t>> candidates;  // place and index; kept
+    static std::vector<NeighbourCandidate> candidates;  // kept for the next search
     candidates.clear();
     for (int32_t v : endIndexes) {
         for (int32_t k = v < 0 ? 0 : lineIndex.first[(size_t)v];
              v >= 0 && k < lineIndex.first[(size_t)v + 1]; k++) {
-            int32_t i = lineIndex.lines[(size_t)k];
-            const Line *other = P_Line(i);
-            if (i == searched.index ||
-                (other->frontSector != sector && other->backSector != sector) ||
-                (other->frontSector == sector && other->backSector == sector))
+            const VertexLine &other = lineIndex.lines[(size_t)k];
+            if (other.index == searched.index ||
+                (other.front != sector && other.back != sector) ||
+                (other.front == sector && other.back == sector))
                 continue;
-            std::pair<int32_t, int32_t> candidate(R_PlaceInSector(other, i, sector), i);
+            NeighbourCandidate candidate = {other.place[other.front == sector ? 0 : 1],
+                                            other.index, &other};
             if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
                 candidates.push_back(candidate);
         }
     }
     std::sort(candidates.begin(), candidates.end());
-    for (const auto &candidate : candidates) {
+    for (const NeighbourCandidate &candidate : candidates) {
         if (found[0] && found[1])
             break;
-        if (!R_IsAligned(searched.index, candidate.second, sector, alignment))
+        const VertexLine &other = *candidate.line;
+        if (!R_IsAligned(searched.index, other, sector, alignment))
             continue;
-        Line *other = P_Line(candidate.second);
-        if (R_UsesVertex(other, ends[0]))
-            found[0] = other;
-        if (R_UsesVertex(other, ends[1]))
-            found[1] = other;
+        for (int32_t end = 0; end < 2; end++) {
+            if (other.v1 == ends[end] || other.v2 == ends[end])
+                found[end] = P_Line(other.index);
+        }
     }
 }
 
