@@ -505,17 +505,37 @@ static int32_t R_SameVertices(const Line *a, const Line *b)
 }
 
 // The first line of the sector behind that goes on from the neighbour at
-// the vertex.
+// the vertex: of the lines at the vertex (index v, or -1 for one not of the
+// map, whose lines are not listed), the one first in the sector's list.
 static Line *R_FindBackNeighbour(const Sector *behind, const Line *line, const Line *neighbor,
-                                 const Vertex *vertex)
+                                 const Vertex *vertex, int32_t v)
 {
-    for (int32_t i = 0; i < behind->lineCount; i++) {
-        Line *other = behind->lines[i];
-        if (other != neighbor && !R_SameVertices(other, line) &&
-            other->frontSector != other->backSector && R_UsesVertex(other, vertex))
-            return other;
+    auto goesOn = [&](const Line *other) {
+        return other != neighbor && !R_SameVertices(other, line) &&
+               other->frontSector != other->backSector;
+    };
+    if (v < 0) {
+        for (int32_t i = 0; i < behind->lineCount; i++) {
+            Line *other = behind->lines[i];
+            if (goesOn(other) && R_UsesVertex(other, vertex))
+                return other;
+        }
+        return nullptr;
     }
-    return nullptr;
+    Line *first = nullptr;
+    int32_t firstPlace = INT32_MAX;
+    for (int32_t k = lineIndex.first[(size_t)v]; k < lineIndex.first[(size_t)v + 1]; k++) {
+        const VertexLine &at = lineIndex.lines[(size_t)k];
+        if (at.front != behind && at.back != behind)
+            continue;
+        int32_t place = at.place[at.front == behind ? 0 : 1];
+        Line *other = P_Line(at.index);
+        if (place < firstPlace && goesOn(other)) {
+            first = other;
+            firstPlace = place;
+        }
+    }
+    return first;
 }
 
 static void R_InitLineSide(Sector *sector, Line *line)
@@ -539,7 +559,8 @@ static void R_InitLineSide(Sector *sector, Line *line)
         Sector *behind =
             neighbor->frontSector == sector ? neighbor->backSector : neighbor->frontSector;
         side.behind[end] = behind;
-        side.backNeighbor[end] = R_FindBackNeighbour(behind, line, neighbor, ends[end]);
+        side.backNeighbor[end] =
+            R_FindBackNeighbour(behind, line, neighbor, ends[end], endIndexes[end]);
     }
     for (int32_t v : endIndexes) {
         if (v < 0)
