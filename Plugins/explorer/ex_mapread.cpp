@@ -333,10 +333,8 @@ static int32_t Ex_ReadRecords(ExReader &r, size_t minCount, size_t maxCount)
         return Ex_Fail(r, "%zu records, fewer than %zu", count, minCount);
     if (count > maxCount)
         return Ex_Fail(r, "%zu records, more than %zu", count, maxCount);
-    // The records of the map before are overwritten, each cleared just
-    // before it is read: one pass over memory, not two.
     std::vector<Record> &records = r.map->*array;
-    records.resize(count);
+    records.assign(count, Record{});
     Record *out = records.data();
     ByteReader c = Bytes_Reader(span.data, span.length);
     for (size_t i = 0; i < count; i++) {
@@ -344,7 +342,6 @@ static int32_t Ex_ReadRecords(ExReader &r, size_t minCount, size_t maxCount)
         const uint8_t *at = Bytes_Take(&c, recordSize);
         if (!at)
             return Ex_Fail(r, "record %zu is cut short", i);
-        out[i] = Record{};
         if (!read(r, at, out[i]))
             return 0;
     }
@@ -392,7 +389,7 @@ static void Ex_LinkSectorLines(ExplorerMap &map)
         total += (size_t)sector.lineCount;
     }
     next[sectors] = total;
-    map.sectorLines.resize(total + 1);  // every slot is written below
+    map.sectorLines.assign(total + 1, nullptr);
     for (ExLine &line : map.lines) {
         Line *engine = &line.engine;
         const bool twoSectors =
@@ -410,10 +407,24 @@ static void Ex_LinkSectorLines(ExplorerMap &map)
     }
 }
 
-// The records of the map before are read over, so that reading the next
-// map into their storage neither allocates nor touches fresh pages again.
+// Empties the records; their storage stays, so that reading the next map
+// into it neither allocates nor touches fresh pages again.
+static void Ex_ClearRecords(ExplorerMap &map)
+{
+    map.vertexes.clear();
+    map.sectors.clear();
+    map.sides.clear();
+    map.lines.clear();
+    map.segs.clear();
+    map.subsectors.clear();
+    map.nodes.clear();
+    map.things.clear();
+    map.sectorLines.clear();
+}
+
 int32_t Ex_ReadMap(const ExLumpSpan lumps[EX_MAP_LUMPS], ExplorerMap *map, std::string *error)
 {
+    Ex_ClearRecords(*map);
     ExReader r = {lumps, map, error, EXL_THINGS, 0};
     for (const ExLumpFormat &format : lumpFormats) {
         r.lump = format.lump;
