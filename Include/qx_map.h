@@ -67,6 +67,12 @@ QX_SIZE(MobjHead, 64);
 typedef MobjHead BlockRing;
 
 // Engine flags of a map object.
+#define MF_DONT_DRAW 0x1        // the renderer skips it (the viewer's own body)
+#define MF_SPRITE_ALIGN 0x10    // its sprite lies in the view plane
+#define MF_BOB 0x40000          // floats up and down (R_GetBobOffset)
+#define MF_TRANSLATED 0x1C000000  // colour translation bits; the class is in MF_TRANS_CLASS
+#define MF_TRANS_CLASS 0x30000
+#define MF_TRANS_CLASS_SHIFT 16
 #define MF_LOW_GRAVITY 0x80000  // falls at one eighth of the gravity
 #define MF_MISSILE 0x100000     // passes blocking lines; no friction
 #define MF_FLY 0x200000         // keeps friction in the air

@@ -27,7 +27,7 @@
     X(102, R_SubsectorAtPoint) \
     X(103, R_ClearRuntimeData) \
     X(104, GL_UseFog) \
-    P(105, R_SkyLayerParams) \
+    X(105, R_SkyLayerParams) \
     X(106, QX_GetQRLProcAddress) \
     X(107, GL_DoUpdate) \
     X(108, GL_ChangeVideoMode) \
@@ -87,6 +87,20 @@
 #define RSF_FINISH 0x100          // only: the steps after the setup
 #define RSF_CONSOLE 0x200         // only: the startup screen, with con-show-during-setup
 
+// The parameters of R_SkyLayerParams. For a layer (0, 1, or -1 for both):
+#define SKYP_INACTIVE 0
+#define SKYP_ACTIVE 1
+#define SKYP_MASK 2         // SKYP_YES: masked (index 0 transparent); other values: not
+#define SKYP_TEXTURE 5      // the wall texture number
+#define SKYP_OFFSET 6       // texels
+#define SKYP_COLOR_LIMIT 10 // the cap takes the top row's colour when it is brighter
+#define SKYP_YES 3.0f
+// For layer -1 alone, each rebuilding the sphere:
+#define SKYP_HEIGHT 7       // 1 = the pole
+#define SKYP_DETAIL 8       // quadrant subdivisions
+#define SKYP_ROWS 9
+#define SKYP_HORIZON 26     // the horizon's offset, 1 = the pole
+
 // A sprite frame or a patch as the game reads it.
 typedef struct SpriteFrameInfo {
     int32_t spriteLump;  // the frame's first sprite lump record; a patch: its lump
@@ -119,6 +133,10 @@ QX_API Subsector *R_SubsectorAtPoint(FixedPoint x, FixedPoint y);
 QX_API void *QX_GetQRLProcAddress(const char *name);
 // Points the data path at the game's own folder; the engine's graphics stay put.
 QX_API void R_SetGameDataPath(const char *path);
+
+// Sets a parameter (SKYP_) of sky layer 0 or 1, or of both with -1; another layer is ignored,
+// an unknown parameter a fatal error. Nothing on a dedicated server.
+QX_API void R_SkyLayerParams(int32_t layer, int32_t parameter, float value);
 
 // Draws one frame of the player's view; a player without a map object is refused with a
 // message.

@@ -45,6 +45,7 @@ struct ExplorerEngine {
     decltype(&R_DrawPlayerView) drawPlayerView;
     decltype(&Util_SaveScreenTGA) saveScreen;
     decltype(&QX_GetQRLProcAddress) getQrlProc;
+    decltype(&QX_GetInteger) getInteger;
 };
 extern ExplorerEngine engine;
 
@@ -98,8 +99,9 @@ void Ex_DrawView(void);
 // Registers `explorer-map` (at the early start).
 void Ex_RegisterMapCommand(void);
 
-// Loads the map of that name from the loaded data and spawns the player at
-// player start 1. 1 on success; a map that cannot be read is refused with a
+// Loads the map of that name from the loaded data, spawns the player at
+// player start 1 and the map's defined things of the medium skill. 1 on
+// success; a map that cannot be read is refused with a
 // message and the current map stays.
 int32_t Ex_LoadMap(const char *name);
 

@@ -58,6 +58,7 @@ static const ExEngineFunction engineFunctions[] = {
     EX_FUNCTION(drawPlayerView, R_DrawPlayerView),
     EX_FUNCTION(saveScreen, Util_SaveScreenTGA),
     EX_FUNCTION(getQrlProc, QX_GetQRLProcAddress),
+    EX_FUNCTION(getInteger, QX_GetInteger),
 };
 
 static bool Ex_FindEngineFunctions(void)

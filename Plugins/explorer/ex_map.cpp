@@ -1,8 +1,9 @@
 // The explorer's current map: a map of the loaded data found by name, its
 // lumps read into the game's records and published to the engine with their
 // flat and texture numbers, the blockmap and the reject matrix loaded
-// through the engine, the player spawned at player start 1 and the
-// renderer's setup run around it. The console command `explorer-map`.
+// through the engine, the player spawned at player start 1, the map's
+// things spawned standing still, and the renderer's setup run around them.
+// The console command `explorer-map`.
 #include "ex_local.h"
 #include "ex_mapread.h"
 
@@ -19,6 +20,9 @@
 #define EX_PLAYER_RADIUS (16 * FRACUNIT)
 #define EX_PLAYER_HEIGHT (56 * FRACUNIT)
 #define EX_VIEW_HEIGHT (41 * FRACUNIT)
+#define EX_THING_MEDIUM 0x2        // placed on the medium skill
+#define EX_THING_MULTIPLAYER 0x10  // only in network games
+#define EX_DEATHMATCH_START 11
 
 static ExplorerMap currentMap;
 static ExplorerMap spareMap;  // the map before: its storage is read into again
@@ -174,32 +178,101 @@ static BinAngle Ex_DegreesToAngle(int16_t degrees)
     return (BinAngle)((turn << 32) / 360);
 }
 
-// Player 0's map object at the start, on the floor of the sector there.
-static Mobj *Ex_SpawnPlayer(const ExThing &start)
+// A map object of the type at the thing's place and facing, standing on
+// the floor there, thinking and linked into its sector and cell.
+static Mobj *Ex_SpawnMobj(const ExThing &thing, int32_t type, FixedPoint radius,
+                          FixedPoint height, uint32_t flags)
 {
     ExMobj *record = (ExMobj *)engine.calloc(sizeof(ExMobj), TAG_MAP, nullptr);
     Mobj &mobj = record->engine;
-    mobj.x = start.x * FRACUNIT;
-    mobj.y = start.y * FRACUNIT;
-    mobj.angle = Ex_DegreesToAngle(start.angle);
+    mobj.x = thing.x * FRACUNIT;
+    mobj.y = thing.y * FRACUNIT;
+    mobj.angle = Ex_DegreesToAngle(thing.angle);
     mobj.subsector = engine.subsectorAtPoint(mobj.x, mobj.y);
     const Sector *sector = mobj.subsector->sector;
     mobj.z = mobj.floorZ = sector->floorHeight;
     mobj.ceilingZ = sector->ceilingHeight;
-    mobj.radius = EX_PLAYER_RADIUS;
-    mobj.height = EX_PLAYER_HEIGHT;
-    mobj.flags = MF_SOLID;
-    mobj.type = Ex_PlayerThingType();
+    mobj.radius = radius;
+    mobj.height = height;
+    mobj.flags = flags;
+    mobj.type = type;
     mobj.thinker.function = Ex_MobjThinker;
     engine.addThinker(&mobj.thinker);
     engine.setThingPosition(&mobj, PTL_SECTOR_LIST | PTL_BLOCK_RING);
-    Player *player = engine.getPlayer(0);
-    player->mobj = &mobj;
-    player->viewZ = mobj.z + EX_VIEW_HEIGHT;
-    player->clientAngle = mobj.angle;
-    player->lookDir = player->clientLookDir = 0;
-    mobj.player = player;
     return &mobj;
+}
+
+// Player 0's map object at the start.
+static Mobj *Ex_SpawnPlayer(const ExThing &start)
+{
+    Mobj *mobj =
+        Ex_SpawnMobj(start, Ex_PlayerThingType(), EX_PLAYER_RADIUS, EX_PLAYER_HEIGHT, MF_SOLID);
+    Player *player = engine.getPlayer(0);
+    player->mobj = mobj;
+    player->viewZ = mobj->z + EX_VIEW_HEIGHT;
+    player->clientAngle = mobj->angle;
+    player->lookDir = player->clientLookDir = 0;
+    mobj->player = player;
+    return mobj;
+}
+
+//===========================================================================
+// The map's things
+//===========================================================================
+
+// Player and deathmatch starts are places, not things.
+static bool Ex_IsStartSpot(int16_t type)
+{
+    return (type >= 1 && type <= 4) || type == EX_DEATHMATCH_START;
+}
+
+static bool Ex_IsSpawned(const ExThing &thing)
+{
+    return !Ex_IsStartSpot(thing.type) && (thing.flags & EX_THING_MEDIUM) &&
+           !(thing.flags & EX_THING_MULTIPLAYER);
+}
+
+// The thing numbers of the defined editor numbers; the first definition of
+// a number wins.
+static std::unordered_map<int32_t, int32_t> Ex_ThingTypesByEditorNumber(void)
+{
+    std::unordered_map<int32_t, int32_t> types;
+    const MobjInfo *infos = *engine.links->thingTypes;
+    int32_t count = (int32_t)engine.getInteger(EV_THING_DEF_COUNT);
+    for (int32_t i = 0; infos && i < count; i++) {
+        if (infos[i].editorNumber > 0)
+            types.emplace(infos[i].editorNumber, i);
+    }
+    return types;
+}
+
+// A thing of its definition in its spawn state, showing the state's
+// sprite and frame.
+static void Ex_SpawnThing(const ExThing &thing, int32_t type)
+{
+    const MobjInfo &info = (*engine.links->thingTypes)[type];
+    Mobj *mobj = Ex_SpawnMobj(thing, type, info.radius, info.height, info.flags);
+    State *state = &(*engine.links->states)[info.spawnState];
+    mobj->state = state;
+    mobj->sprite = state->sprite;
+    mobj->frame = state->frame;
+    mobj->tics = state->tics;
+}
+
+// Every thing of the medium skill whose editor number is defined; the
+// count spawned.
+static int32_t Ex_SpawnThings(const ExplorerMap &map)
+{
+    std::unordered_map<int32_t, int32_t> types = Ex_ThingTypesByEditorNumber();
+    int32_t spawned = 0;
+    for (const ExThing &thing : map.things) {
+        auto found = types.find(thing.type);
+        if (found == types.end() || !Ex_IsSpawned(thing))
+            continue;
+        Ex_SpawnThing(thing, found->second);
+        spawned++;
+    }
+    return spawned;
 }
 
 void Ex_MobjThinker(Thinker *thinker)
@@ -226,6 +299,12 @@ static void Ex_StartPlayer(const char *name)
                    start->x, start->y, mobj->thinker.id);
 }
 
+static void Ex_StartThings(const char *name)
+{
+    int32_t spawned = Ex_SpawnThings(currentMap);
+    engine.message("explorer-map: %s: %i things are spawned.\n", name, spawned);
+}
+
 int32_t Ex_LoadMap(const char *name)
 {
     int32_t numbers[EX_MAP_LUMPS];
@@ -248,6 +327,7 @@ int32_t Ex_LoadMap(const char *name)
     Ex_ShowMapDefinitions(name, currentMap);
     engine.levelSetup(name, RSF_MAP_LINKS);
     Ex_StartPlayer(name);
+    Ex_StartThings(name);
     engine.levelSetup(name, RSF_POLYGONS | RSF_SKYFIX | RSF_REVERB);
     engine.levelSetup(name, RSF_FINISH);
     return 1;

@@ -4,6 +4,7 @@
 #include "console/con_main.h"
 
 #include "render/r_main.h"
+#include "render/rend_sky.h"
 #include "render/rend_world.h"
 
 #include "audio/mus_main.h"
@@ -76,6 +77,8 @@ static const CCmd conCommands[] = {
     {"setgamma", CCmdSetGamma, "Set the gamma correction level."},
     {"setres", CCmdSetRes, "Change video mode resolution or window size."},
     {"setvidramp", CCmdUpdateGammaRamp, "Update display's hardware gamma ramp."},
+    {"skydetail", CCmdSkyDetail, "Set the number of sky sphere quadrant subdivisions."},
+    {"skyrows", CCmdSkyRows, "Set the number of sky sphere rows."},
     {"smoothscr", CCmdSmoothRaw, "Set the rendering mode of fullscreen images."},
     {"stopmusic", CCmdStopMusic, "Stop any currently playing music."},
     {"sub", CCmdAddSub, "Subtract something from a cvar."},
@@ -103,7 +106,7 @@ static int32_t vidResY = 480;
 static float vidGamma = 1;
 static float vidContrast = 1;
 static float vidBright = 0;
-// The renderer's: glow, halos, sky, sprites, models, particles and shadows.
+// The renderer's: glow, halos, sprites, models, particles and shadows.
 static int32_t rendDevWireframe = 0;
 static uint8_t rendInfoLums = 0;
 static int32_t rendGlow = 1;
@@ -118,11 +121,6 @@ static int32_t rendHaloSize = 50;
 static float rendHaloSecondaryLimit = 1;
 static float rendHaloFadeFar = 0;
 static float rendHaloFadeNear = 0;
-static int32_t rendSkyDetail = 6;
-static int32_t rendSkyRows = 3;
-static float rendSkyDistance = 1600;
-static int32_t rendSkyFull = 0;
-static int32_t rendSkySimple = 0;
 static float rendSpriteAlignAngle = 60;
 static int32_t rendSpriteNoz = 0;
 static uint8_t rendSpritePrecache = 0;

@@ -140,6 +140,16 @@ float Util_ApproxDistance3(float dx, float dy, float dz)
     return Util_ApproxDistance(Util_ApproxDistance(dx, dy), dz);
 }
 
+FixedPoint Util_FloatToFixed(double value)
+{
+    double fixed = std::trunc(value * FRACUNIT);
+    if (std::isnan(fixed))
+        return 0;
+    if (fixed <= INT32_MIN)
+        return INT32_MIN;
+    return fixed >= INT32_MAX ? INT32_MAX : (FixedPoint)fixed;
+}
+
 float Util_WrapFloat(float x, float period)
 {
     float turns = std::trunc(x / period);

@@ -30,6 +30,9 @@ void Util_InitAtanTable(void);
 float Util_ApproxDistance(float dx, float dy);
 float Util_ApproxDistance3(float dx, float dy, float dz);
 
+// The value x 65536 truncated towards zero, saturated to 32 bits; NaN gives 0.
+FixedPoint Util_FloatToFixed(double value);
+
 // Brings x into 0..period: x < 0 and x > period move by whole periods
 // (x = -period gives period).
 float Util_WrapFloat(float x, float period);

@@ -267,6 +267,7 @@ void Def_Destroy(void)
     QEF_Destroy(&qxDefs);
     QEF_Init(&qxDefs);
     Def_FreeTables();
+    readDefFiles.clear();
     defsRead = 0;
     mapInfo = nullptr;  // it was one of the records just freed
 }

@@ -5,6 +5,7 @@
 #include "defs/def_tables.h"
 
 #include "console/con_print.h"
+#include "core/m_fixed.h"
 #include "core/qx_state.h"
 #include "core/w_wad.h"
 #include "defs/def_lookup.h"
@@ -105,17 +106,6 @@ static void Def_CopyText(char (&dest)[N], const char (&text)[M])
 {
     std::memset(dest, 0, N);
     std::memcpy(dest, text, strnlen(text, std::min(N - 1, M)));
-}
-
-// The float times 65536 truncated towards zero, saturated to 32 bits.
-static FixedPoint Def_FloatToFixed(float value)
-{
-    double fixed = std::trunc((double)value * FRACUNIT);
-    if (std::isnan(fixed))
-        return 0;
-    if (fixed <= INT32_MIN)
-        return INT32_MIN;
-    return fixed >= INT32_MAX ? INT32_MAX : (FixedPoint)fixed;
 }
 
 static int32_t Def_NumberOrZero(int32_t number)
@@ -244,9 +234,9 @@ static void Def_FillThing(MobjInfo *info, const ThingDefinition *def)
     info->spawnHealth = def->spawnHealth;
     info->reactionTime = def->reactionTime;
     info->painChance = def->painChance;
-    info->speed = Def_FloatToFixed(def->speed);
-    info->radius = Def_FloatToFixed(def->radius);
-    info->height = Def_FloatToFixed(def->height);
+    info->speed = Util_FloatToFixed(def->speed);
+    info->radius = Util_FloatToFixed(def->radius);
+    info->height = Util_FloatToFixed(def->height);
     info->mass = def->mass;
     info->damage = def->damage;
     info->flags = def->flags;

@@ -19,6 +19,7 @@
 #include "render/gl_tex.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
+#include "render/rend_sky.h"
 #include "render/rend_world.h"  // R_ClearRuntimeData, rendCameraFov
 
 #include <algorithm>
@@ -281,7 +282,7 @@ void GL_Shutdown(void)
     if (!glInited)
         return;
     GL_ShutdownFont();
-    // Still to come: the sky's vertex data is freed, with the sky.
+    Rend_ShutdownSky();
     R_ClearRuntimeData();
     GL_ShutdownRefresh();
     qrl.QR_Shutdown();

@@ -530,8 +530,10 @@ uint32_t GL_PrepareSky(int32_t number, int32_t zeroMask)
         return 0;
     if (!texture->texture) {
         texture->texture = GL_UploadImage(image);
-        qrl.QR_TexParameter(QRL_WRAP_S, QRL_REPEAT);
-        qrl.QR_TexParameter(QRL_WRAP_T, QRL_REPEAT);
+        if (texture->texture) {
+            qrl.QR_TexParameter(QRL_WRAP_S, QRL_REPEAT);
+            qrl.QR_TexParameter(QRL_WRAP_T, QRL_REPEAT);
+        }
         texture->masked = (uint8_t)image.masked;
     }
     GL_SetCurrent(texture->width, texture->height, texture->masked, nullptr);

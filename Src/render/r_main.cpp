@@ -19,6 +19,7 @@
 #include "render/gl_main.h"
 #include "render/gl_fxtex.h"
 #include "render/r_border.h"
+#include "render/r_project.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
 #include "render/r_texture.h"
@@ -341,11 +342,11 @@ void R_DrawPlayerView(Player *player)
     }
     R_SetupFrame(player);
     R_ClearVisSprites();
-    // Still to come: the player sprites prepared as weapon models, with the
-    // models; the particle generators linked, with the particles.
+    R_SetupPlayerSprites();
+    // Still to come: the particle generators linked, with the particles.
     Mobj *mobj = player->mobj;
     uint32_t savedFlags = mobj->flags;
-    mobj->flags |= 1;  // the viewer's own body is not drawn
+    mobj->flags |= MF_DONT_DRAW;  // the viewer's own body
     int32_t wireframe = Con_GetInteger("rend-dev-wireframe");
     if (wireframe)
         qrl.QR_Enable(QRL_WIREFRAME);

@@ -1,11 +1,15 @@
-// Precaching of a new map's flats and wall textures, group members with them.
+// Precaching of a new map's flats and wall textures, group members with them,
+// and of the sprites its objects show.
 #include "render/r_precache.h"
 
+#include "console/con_var.h"
 #include "core/qx_state.h"
 #include "map/p_maps.h"
+#include "map/p_think.h"
 #include "render/gl_walltex.h"
 #include "render/r_anim.h"
 #include "render/r_texture.h"
+#include "render/r_things.h"
 
 #include <vector>
 
@@ -52,6 +56,41 @@ static void R_MarkTexture(std::vector<uint8_t> &marks, int32_t texture)
         marks[texture] = 1;
 }
 
+// Marks the sprite of every map object.
+static std::vector<uint8_t> R_MarkObjectSprites(void)
+{
+    std::vector<uint8_t> marks((size_t)numSpriteDefs, 0);
+    for (Thinker *thinker = thinkerCap.next; thinker != &thinkerCap; thinker = thinker->next) {
+        if (!P_IsMobjThinker(thinker->function))
+            continue;
+        int32_t sprite = ((const Mobj *)thinker)->sprite;
+        if (sprite >= 0 && sprite < numSpriteDefs)
+            marks[(size_t)sprite] = 1;
+    }
+    return marks;
+}
+
+// Every direction of every frame of the marked sprites is prepared, while
+// rend-sprite-precache and rend-model are both on.
+static void R_PrecacheSprites(void)
+{
+    std::vector<uint8_t> marks = R_MarkObjectSprites();
+    // Still to come: with rend-model and rend-model-precache on, the model
+    // definitions of each object's thing type, and R_PrecacheSkyModels,
+    // with the model definitions.
+    if (!Con_GetInteger("rend-sprite-precache") || !Con_GetInteger("rend-model"))
+        return;
+    for (int32_t sprite = 0; sprite < numSpriteDefs; sprite++) {
+        if (!marks[(size_t)sprite])
+            continue;
+        const SpriteDef &def = spriteDefs[sprite];
+        for (int32_t frame = 0; frame < def.numFrames; frame++) {
+            for (int32_t lump : def.frames[frame].lump)
+                GL_SetSprite(lump, 0);
+        }
+    }
+}
+
 void R_PrecacheLevel(void)
 {
     // Still to come: the startup screen's progress bar "Setting up level:
@@ -75,9 +114,7 @@ void R_PrecacheLevel(void)
         if (marks[i])
             R_PrecacheTexture(i);
     }
-    // Still to come: the sprite tables, which give the sprites of the map
-    // objects (their rotation lumps then prepared with GL_PrepareSprite),
-    // and the models' R_PrecacheModelsForState and R_PrecacheSkyModels.
+    R_PrecacheSprites();
     if (verbose >= 1)
         Con_Message("Precaching took %.2f seconds.\n", Sys_ClockSeconds() - start);
 }

@@ -23,6 +23,7 @@
 #include "render/r_main.h"
 #include "render/r_polygon.h"
 #include "render/r_texture.h"
+#include "render/rend_sky.h"
 
 #include <algorithm>
 #include <charconv>
@@ -674,12 +675,41 @@ void R_SetupFog(void)
     Con_Execute(color.c_str(), 1);
 }
 
+// The layer active with the texture, masked or not, at the offset.
+static void R_SetupSkyLayer(int32_t layer, const char *texture, int32_t masked, float offset)
+{
+    R_SkyLayerParams(layer, SKYP_ACTIVE, 0);
+    R_SkyLayerParams(layer, SKYP_MASK, masked ? SKYP_YES : 0);
+    R_SkyLayerParams(layer, SKYP_TEXTURE, (float)R_TextureNumForName(texture));
+    R_SkyLayerParams(layer, SKYP_OFFSET, offset);
+}
+
+static void R_SetupSkyLayers(void)
+{
+    if (!mapInfo) {
+        R_SkyLayerParams(-1, SKYP_HEIGHT, .666667f);
+        R_SkyLayerParams(-1, SKYP_HORIZON, 0);
+        R_SetupSkyLayer(0, "SKY1", 0, 0);
+        R_SkyLayerParams(1, SKYP_INACTIVE, 0);
+        return;
+    }
+    R_SkyLayerParams(-1, SKYP_HEIGHT, mapInfo->skyHeight);
+    R_SkyLayerParams(-1, SKYP_HORIZON, mapInfo->horizonOffset);
+    for (int32_t i = 0; i < QEF_MAX_SKY_LAYERS; i++) {
+        const SkyLayerDefinition *layer = &mapInfo->skyLayers[i];
+        if (!(layer->flags & SLF_ACTIVE)) {
+            R_SkyLayerParams(i, SKYP_INACTIVE, 0);
+            continue;
+        }
+        R_SetupSkyLayer(i, layer->texture, layer->flags & SLF_MASKED, layer->offset);
+        R_SkyLayerParams(i, SKYP_COLOR_LIMIT, layer->colorLimit);
+    }
+}
+
 static void R_SetupSky(void)
 {
-    // Still to come: the sky layers (R_SkyLayerParams: height, horizon
-    // offset, each layer's texture, mask, offset and colour limit; "SKY1"
-    // on layer 0 without map information) and the sky models, once the sky
-    // exists.
+    R_SetupSkyLayers();
+    R_SetupSkyModels(mapInfo);  // none without map information
     noSkyLightColor = 1;
     if (!mapInfo)
         return;

@@ -51,6 +51,4 @@ void R_SortVisSprites(void)
     visSortedHead.prev = last;
 }
 
-// Still to come: R_AddSprites and R_ProjectSprite (the map objects of each
-// visible sector), R_NewHaloVisSprite, R_SetupPlayerSprites, R_GetBobOffset
-// and R_VisualRadius, with the world walk's view and the model definitions.
+// Still to come: R_NewHaloVisSprite, with the luminous objects.

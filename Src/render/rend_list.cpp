@@ -12,6 +12,7 @@
 #include "render/r_clipper.h"  // eyeX, eyeY, eyeZ
 #include "render/r_qrl.h"
 #include "render/rend_masked.h"
+#include "render/rend_sky.h"
 
 #include <algorithm>
 #include <cmath>
@@ -893,7 +894,7 @@ void RList_DrawAll(void)
     int32_t lightMT = !detailMT && !glFogOn && frame.lightMultitex && frame.units >= 2 &&
                       frame.modulateAdd;
     int32_t blendLights = frame.lightBlend || glFogOn;
-    // Still to come: the sky drawn with skyRequest, with the sky.
+    Rend_DrawSky(skyRequest);
     qrl.QR_DisableArrays(1, 1, -1);
     const QRLTexCoord *coords[RL_NUM_COORDS] = {};
     qrl.QR_Arrays(rlPositions, rlColors, 0, coords, 0);

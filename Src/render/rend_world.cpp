@@ -13,9 +13,11 @@
 #include "render/r_clipper.h"
 #include "render/r_geom.h"
 #include "render/r_main.h"
+#include "render/r_project.h"
 #include "render/r_qrl.h"
 #include "render/r_setup.h"
 #include "render/r_texture.h"
+#include "render/rend_sky.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +68,7 @@ void Rend_Init(void)
 {
     Clip_Init();
     RList_Init();
-    // Still to come: the sky sphere, with the sky.
+    Rend_InitSky();
 }
 
 void R_ClearRuntimeData(void)
@@ -596,9 +598,9 @@ static void Rend_DrawSubsector(int32_t index)
     // Still to come: the hidden flags of the luminous objects, with the
     // dynamic lights.
     Rend_OccludeSubsector(subsector, 1);
-    // Still to come: the polyobject's luminous objects, the particle
-    // generators marked visible, and the sector's vissprites, with their
-    // modules.
+    // Still to come: the polyobject's luminous objects and the particle
+    // generators marked visible, with their modules.
+    R_AddSprites(sector);
     for (int32_t i = 0; i < subsector->segCount; i++) {
         const Seg *seg = P_Seg(subsector->firstSeg + i);
         if (seg->line)

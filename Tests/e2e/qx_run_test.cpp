@@ -2,9 +2,10 @@
 // dedicated server that quits by itself, leaves its config file and never
 // touches the rendering library, a custom config file, a map started from the
 // command line, a run in an offscreen window with the renderer plug-in and a
-// display-mode change, views of Freedoom maps against their reference images, the lump directory dump, a start without a game, and
-// sound written to a wave file by the built-in driver. Standard input is
-// /dev/null, as in CI.
+// display-mode change, views of Freedoom maps (one with a second sky layer
+// from the map information) against their reference images, the lump
+// directory dump, a start without a game, and sound written to a wave file
+// by the built-in driver. Standard input is /dev/null, as in CI.
 #include "fixtures/freedoom.h"
 #include "fixtures/golden_image.h"
 #include "fixtures/qrl_frame.h"
@@ -291,16 +292,22 @@ bool ReadScreenshot(const std::string &path, GoldenImage &image)
     return true;
 }
 
-// Views of freedoom2.wad: map, x y eye-z angle pitch.
-const struct {
+// A view of freedoom2.wad: map, x y eye-z angle pitch.
+struct FreedoomView {
     const char *name, *map, *view;
-} freedoomViews[] = {
+};
+
+const FreedoomView freedoomViews[] = {
     {"view_map01_start", "MAP01", "-192 -160 41 90 0"},
     {"view_map01_yard", "MAP01", "736 1008 97 0 0"},
     {"view_map01_up", "MAP01", "1104 1008 97 180 40"},
+    {"view_map01_sky", "MAP01", "736 1008 97 180 60"},  // the cap over the yard
 };
 
-TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
+// Takes the views in one run of MAP01 with the extra arguments and compares
+// each with its reference image.
+void ExpectViewsMatch(const std::vector<FreedoomView> &views,
+                      const std::vector<std::string> &extra = {})
 {
     std::string iwad, why;
     if (!Freedoom_Path("freedoom2.wad", iwad))
@@ -308,14 +315,17 @@ TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
     if (!QrlFrame_OpenWindow(why))
         GTEST_SKIP() << why;
     TempDir work, user;
-    // Deterministic frames: fixed size, nearest filtering without mipmaps,
-    // no animation blending, no gamma ramp, the view held still.
+    // Deterministic frames: fixed size, nearest filtering without mipmaps
+    // (sprites too), no animation blending, no gamma ramp, the view held still.
     std::vector<std::string> arguments = {
         "-game", "explorer.so", "-userdir", user.path, "-iwad", iwad, "-window",
-        "-width", "320", "-height", "200", "-noramp", "-command", "rend-tex-filter-mag 0",
-        "mipmap 0", "rend-tex-anim-smooth 0", "explorer-map MAP01"};
+        "-width", "320", "-height", "200", "-noramp"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    for (const char *command : {"-command", "rend-tex-filter-mag 0", "rend-tex-filter-sprite 0",
+                                "mipmap 0", "rend-tex-anim-smooth 0", "explorer-map MAP01"})
+        arguments.push_back(command);
     int32_t tic = 10;
-    for (const auto &view : freedoomViews) {
+    for (const auto &view : views) {
         arguments.push_back("after " + std::to_string(tic) + " \"explorer-view " + view.view + "\"");
         arguments.push_back("after " + std::to_string(tic + 10) + " \"explorer-screenshot " +
                             work.File(std::string(view.name) + ".tga") + "\"");
@@ -325,7 +335,7 @@ TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
     EngineResult run = RunEngine(work.path, arguments,
                                  {"SDL_VIDEODRIVER=offscreen", "LP_NUM_THREADS=2"});
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const auto &view : freedoomViews) {
+    for (const auto &view : views) {
         SCOPED_TRACE(view.name);
         GoldenImage image;
         ASSERT_TRUE(ReadScreenshot(work.File(std::string(view.name) + ".tga"), image))
@@ -335,6 +345,29 @@ TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
         Golden_Expect(QX_SOURCE_DIR "/Tests/render/golden", view.name, image,
                       image.width * image.height / 500);
     }
+}
+
+TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
+{
+    ExpectViewsMatch({std::begin(freedoomViews), std::end(freedoomViews)});
+}
+
+// The map information gives MAP01 a second sky layer, masked, over the
+// first, whose top row is bright enough for the cap to take its colour.
+TEST(EngineRun, ASecondSkyLayerFromTheMapInformationMatchesItsReferenceImage)
+{
+    TempDir defs;
+    std::ofstream(defs.File("skies.qef")) << R"(
+Flag { ID = "slf_enable" Value = 1 }
+Flag { ID = "slf_mask" Value = 2 }
+Map {
+  ID = "MAP01"
+  Sky Layer 1 { Flags = enable  Texture = "SKY1"  Color limit = 0.1 }
+  Sky Layer 2 { Flags = enable | mask  Texture = "SKY2" }
+}
+)";
+    ExpectViewsMatch({{"view_map01_sky2", "MAP01", "736 1008 97 180 60"}},
+                     {"-def", defs.File("skies.qef")});
 }
 
 TEST(EngineRun, DumpWadDirPrintsEveryLumpAndEndsThroughTheFatalError)

@@ -116,6 +116,7 @@ TEST_P(FreedoomMaps, EveryMapLoadsAndItsThingsLieInTheSectorsOfTheirSubsectors)
     if (!Freedoom_Path(GetParam(), path))
         GTEST_SKIP() << path << " is missing (Scripts/fetch-freedoom.sh)";
     ASSERT_EQ(Wad_AddQuietly(path), 1);
+    Ex_ReadTextures();
     Ex_LoadTestGame();
     std::vector<std::string> maps = Freedoom_MapNames();
     EXPECT_GE(maps.size(), 32u);

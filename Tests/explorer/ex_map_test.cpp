@@ -36,12 +36,7 @@ protected:
     {
         sandbox.Begin(temp.path);
         Con_SetInitialized();
-        TestMapLayout layout;
-        layout.cols = 3;
-        layout.rows = 2;
-        layout.originX = -256;
-        layout.originY = 128;
-        MB_Build(&built, layout);
+        Ex_BuildTestMap(&built);
         Ex_LoadTestGameWith(temp, MapsWad());
     }
     void TearDown() override

@@ -16,6 +16,8 @@
 #include "fixtures/wad_builder.h"
 #include "map/p_maps.h"
 #include "map/p_think.h"
+#include "render/r_texture.h"
+#include "render/texture_session.h"  // Tex_ForgetCatalogue
 
 #include <gtest/gtest.h>
 
@@ -37,22 +39,48 @@ inline void Ex_LoadTestGame(void)
         gameLinks.startEarly();
 }
 
-// Writes the lumps as the PWAD maps.wad in the folder, adds it and loads the
-// game.
+// The generated map of the map tests: 3 x 2 sectors from (-256, 128).
+inline void Ex_BuildTestMap(TestMap *map)
+{
+    TestMapLayout layout;
+    layout.cols = 3;
+    layout.rows = 2;
+    layout.originX = -256;
+    layout.originY = 128;
+    MB_Build(map, layout);
+}
+
+// The texture catalogue read from the data loaded, as the engine's start
+// reads it before any map: each map's setup looks its sky texture up.
+inline void Ex_ReadTextures(void)
+{
+    testing::internal::CaptureStdout();
+    R_InitData();
+    testing::internal::GetCapturedStdout();
+}
+
+// Writes a catalogue of the one texture SKY1 and the lumps as the PWAD
+// maps.wad in the folder, adds it, reads the textures and loads the game.
 inline void Ex_LoadTestGameWith(const TempDir &temp, const std::vector<WadLump> &lumps)
 {
-    Wad_Write(temp.File("maps.wad"), "PWAD", lumps);
+    std::vector<WadLump> all = {{"P", Tex_SolidPatch(64, 64, 1)},
+                                {"PNAMES", Tex_PatchNames({"P"})},
+                                {"TEXTURE1", Tex_TextureLump({{"SKY1", 64, 64, {{0, 0, 0}}}})}};
+    all.insert(all.end(), lumps.begin(), lumps.end());  // the maps' lumps end the directory
+    Wad_Write(temp.File("maps.wad"), "PWAD", all);
     ASSERT_EQ(Wad_AddQuietly(temp.File("maps.wad")), 1);
+    Ex_ReadTextures();
     Ex_LoadTestGame();
 }
 
-// Clears what a map test leaves: the thinkers, the first player and the
-// published map.
+// Clears what a map test leaves: the thinkers, the first player, the
+// published map and the texture catalogue.
 inline void Ex_ClearMapTest(void)
 {
     P_InitThinkers();
     players[0] = Player{};
     MB_Unpublish();
+    Tex_ForgetCatalogue();
 }
 
 // Runs a console command; its result, with what it printed in text.
@@ -81,6 +109,7 @@ protected:
         players[0] = Player{};
         for (MapElementArray &array : mapArrays)
             array.count = 0;
+        Tex_ForgetCatalogue();
         sandbox.End();
     }
     // Adds the WAD, loads the game and starts the map: false (the test
@@ -91,6 +120,7 @@ protected:
         if (!Freedoom_Path(wad, path))
             return false;
         EXPECT_EQ(Wad_AddQuietly(path, 1), 1);  // read before by an earlier test
+        Ex_ReadTextures();
         Ex_LoadTestGame();
         EXPECT_EQ(Ex_Run(std::string("explorer-map ") + map, &text), 1) << text;
         return true;

@@ -255,15 +255,6 @@ TEST_F(FilterFrame, HalfABlackFilterDarkensTheWholeScreenByHalf)
 
 namespace {
 
-// A solid patch with its offsets set.
-std::string OffsetPatch(int32_t width, int32_t height, uint8_t index, int16_t left, int16_t top)
-{
-    std::string lump = Tex_SolidPatch(width, height, index);
-    lump[4] = (char)(left & 0xFF), lump[5] = (char)(left >> 8);
-    lump[6] = (char)(top & 0xFF), lump[7] = (char)(top >> 8);
-    return lump;
-}
-
 class PatchDrawing : public UploadSession {
 protected:
     void SetUp() override
@@ -274,7 +265,7 @@ protected:
              {"P", Tex_SolidPatch(8, 8, 5)},
              {"PNAMES", Tex_PatchNames({"P"})},
              {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}}, {"SOLID", 8, 8, {{0, 0, 0}}}})},
-             {"NARROW", OffsetPatch(8, 4, 5, 3, 2)},
+             {"NARROW", Tex_OffsetPatch(8, 4, 5, 3, 2)},
              {"WIDE", Tex_SolidPatch(100, 4, 6)},
              {"RAW", std::string(320 * 200, '\x07')}},
             "IWAD");

@@ -20,6 +20,8 @@
 #include "render/r_geom.h"
 #include "render/r_polygon.h"
 #include "render/r_texture.h"
+#include "render/rend_sky.h"
+#include "texture_session.h"
 
 #include <gtest/gtest.h>
 
@@ -133,12 +135,21 @@ void AddLineCopies(TestMap &map, int32_t from, int32_t to)
     RelinkSectors(map);
 }
 
-class LevelSetupTest : public ConsoleSession {
+// The level setup looks the sky textures up by name: the catalogue holds
+// SKY1 and SKY2.
+class LevelSetupTest : public TextureSession {
 protected:
     void SetUp() override
     {
         Z_Init(4 << 20);
-        ConsoleSession::SetUp();
+        TextureSession::SetUp();
+        LoadTextures({{"PLAYPAL", WallTestPalette()},
+                      {"P", Tex_SolidPatch(64, 128, 10)},
+                      {"PNAMES", Tex_PatchNames({"P"})},
+                      {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}},
+                                                    {"SKY1", 256, 128, {{0, 0, 0}}},
+                                                    {"SKY2", 128, 128, {{0, 0, 0}}}})}});
+        conDump = 1;  // the setup's messages go to the console, not standard output
         Util_InitAtanTable();
         Def_Init();
         skyFlatNum = kSky;
@@ -151,7 +162,7 @@ protected:
         skyFlatNum = -1;
         mapInfo = nullptr;
         verbose = 0;
-        ConsoleSession::TearDown();
+        TextureSession::TearDown();
         Z_Shutdown();
     }
 
@@ -601,6 +612,56 @@ TEST_F(LevelSetupTest, MapInformationSetsFogGravityAmbientLightAndRunsItsText)
     EXPECT_EQ(mapInfo, nullptr);
     EXPECT_EQ(QX_GetInteger(EV_MAP_AUTHOR), 0);
     Def_Init();
+}
+
+TEST_F(LevelSetupTest, SkyLayersAreSKY1WithoutMapInformationAndTheMapInformationsWithIt)
+{
+    Build(2, 1);
+    Publish();
+    Con_SetInteger("rend-sky-detail", 6);
+    Con_SetInteger("rend-sky-rows", 3);
+    R_SkyLayerParams(1, SKYP_ACTIVE, 0);  // left over from another map
+    R_SkyLayerParams(0, SKYP_MASK, SKYP_YES);
+    Setup();
+    EXPECT_EQ(mapInfo, nullptr);
+    EXPECT_EQ(skyLayers[0].flags, SLF_ACTIVE);
+    EXPECT_EQ(skyLayers[0].texture, R_CheckTextureNumForName("SKY1"));
+    EXPECT_EQ(skyLayers[0].offset, 0);
+    EXPECT_EQ(skyLayers[1].flags & SLF_ACTIVE, 0);
+    EXPECT_EQ(firstSkyLayer, 0);
+    EXPECT_EQ(activeSkyLayers, 1);
+    EXPECT_NEAR(skyVertices[0].height, std::sqrt(3) / 2, 1e-5);  // 60 degrees
+
+    int32_t added = QEF_AddMapInfo(&qxDefs, "*");
+    MapInfoDefinition *info = &qxDefs.mapInfos[added];
+    info->flags = MIF_DRAW_SPHERE;
+    info->skyHeight = 0.5f;
+    info->horizonOffset = -0.5f;  // the sphere's top on the horizon
+    info->skyLayers[0] = {SLF_ACTIVE, "SKY2", 32, 0.9f};
+    info->skyLayers[1] = {SLF_ACTIVE | SLF_MASKED, "SKY1", 0, 0.2f};
+    std::strcpy(info->skyModels[0].id, "moon");
+    Setup();
+    ASSERT_EQ(mapInfo, info);
+    EXPECT_EQ(skyLayers[0].flags, SLF_ACTIVE);
+    EXPECT_EQ(skyLayers[0].texture, R_CheckTextureNumForName("SKY2"));
+    EXPECT_EQ(skyLayers[0].offset, 32);
+    EXPECT_FLOAT_EQ(skyLayers[0].fadeoutLimit, 0.9f);
+    EXPECT_EQ(skyLayers[1].flags, SLF_ACTIVE | SLF_MASKED);
+    EXPECT_EQ(skyLayers[1].texture, R_CheckTextureNumForName("SKY1"));
+    EXPECT_FLOAT_EQ(skyLayers[1].fadeoutLimit, 0.2f);
+    EXPECT_EQ(activeSkyLayers, 2);
+    EXPECT_NEAR(skyVertices[0].height, 0, 1e-5);
+    EXPECT_EQ(skyDrawSphere, 1);
+    EXPECT_EQ(skyModelsInUse, 0);  // no model definition named "moon"
+
+    info->skyLayers[0].flags = 0;
+    Setup();
+    EXPECT_EQ(skyLayers[0].flags & SLF_ACTIVE, 0);
+    EXPECT_EQ(firstSkyLayer, 1);
+    Def_Destroy();
+    Def_Init();
+    Setup();  // no map information again: no sky models or sphere flag kept
+    EXPECT_EQ(skyDrawSphere, 0);
 }
 
 TEST_F(LevelSetupTest, WithoutMapInformationGravityIsOneAndPlanesRestAtTheirHeights)

@@ -13,17 +13,6 @@
 
 namespace {
 
-// A patch of the size whose header carries the offsets.
-std::string OffsetPatch(int32_t width, int32_t height, int32_t offsetX, int32_t offsetY)
-{
-    std::string patch = Tex_SolidPatch(width, height, 7);
-    patch[4] = (char)(offsetX & 0xFF);
-    patch[5] = (char)((offsetX >> 8) & 0xFF);
-    patch[6] = (char)(offsetY & 0xFF);
-    patch[7] = (char)((offsetY >> 8) & 0xFF);
-    return patch;
-}
-
 // The lumps in one sprite range; every patch 4 x 8 unless given.
 std::vector<WadLump> SpriteRange(const std::vector<std::string> &names)
 {
@@ -198,8 +187,8 @@ TEST_F(SpriteTables, DamagedRangesAreReportedAndRefuseOnlyThatSprite)
 TEST_F(SpriteTables, FrameAndPatchQueries)
 {
     std::vector<WadLump> lumps = {{"S_START", ""},
-                                  {"TROOA0", OffsetPatch(16, 24, 8, -20)},
-                                  {"TROOB1B8", OffsetPatch(10, 12, -3, 5)},
+                                  {"TROOA0", Tex_OffsetPatch(16, 24, 7, 8, -20)},
+                                  {"TROOB1B8", Tex_OffsetPatch(10, 12, 7, -3, 5)},
                                   {"S_END", ""},
                                   {"SHORT", "abc"}};
     for (char d = '2'; d <= '7'; d++)
@@ -249,7 +238,7 @@ TEST_F(SpriteTables, FrameAndPatchQueries)
 TEST_F(SpriteTables, VisualRadiusIsHalfTheFrameWidth)
 {
     ASSERT_EQ(Load(SpriteRange({"TROOA0"})), 1);
-    std::vector<WadLump> wide = {{"S_START", ""}, {"POSSA0", OffsetPatch(17, 4, 0, 0)},
+    std::vector<WadLump> wide = {{"S_START", ""}, {"POSSA0", Tex_OffsetPatch(17, 4, 7, 0, 0)},
                                  {"S_END", ""}};
     ASSERT_EQ(Load(wide), 1);
     ASSERT_EQ(Build({"TROO", "POSS"}), "");

@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,7 +59,8 @@ protected:
                                       {"P", Tex_SolidPatch(64, 128, 10)},
                                       {"PNAMES", Tex_PatchNames({"P"})},
                                       {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}},
-                                                                    {"WALL", 64, 128, {{0, 0, 0}}}})},
+                                                                    {"WALL", 64, 128, {{0, 0, 0}}},
+                                                                    {"SKY1", 64, 128, {{0, 0, 0}}}})},
                                       {"FLOOR", Tex_Flat(20)},
                                       {"CEIL", Tex_Flat(30)},
                                       {"F_SKY1", Tex_Flat(40)}};
@@ -204,6 +207,18 @@ TEST_F(WorldWalkTest, ASkyCeilingBecomesASkyMaskAndPlanesAtEyeHeightAreSkipped)
     Draw(128, 128, 41, 0);
     EXPECT_EQ(skyRequest & 1, 1);
     EXPECT_GE(skyMaskList.last, 0);
+    // The sky, SKY1 from the level setup, is drawn around the eye before
+    // any list.
+    const std::vector<std::string> &log = fakeQrl.log;
+    auto at = [&](const std::string &line) {
+        return std::find(log.begin(), log.end(), line) - log.begin();
+    };
+    auto firstList = std::find_if(log.begin(), log.end(), [](const std::string &line) {
+                         return line.rfind("QR_DrawElements", 0) == 0;
+                     }) - log.begin();
+    EXPECT_LT(at("QR_Translatef 128 41 128"), at("QR_Begin 0x3002"));  // the cap's fan
+    ASSERT_NE(GL_GetTextureName(2), 0u);
+    EXPECT_LT(at("QR_Bind " + std::to_string(GL_GetTextureName(2))), firstList);
     auto ceilings = Fans([](const float *v) { return v[1] == 128; });
     EXPECT_EQ(ceilings.size(), 1u);  // the sky mask, drawn once
     auto floors = Fans([](const float *v) { return v[1] == 0; });
