@@ -320,7 +320,8 @@ static void P_FillSubsectorCells(size_t cells)
     for (int32_t i = 0; i < subsectors; i++) {
         Subsector *subsector = P_Subsector(i);
         if (subsector->sector)
-            P_ForEachSubsectorCell(i, false, [&](size_t cell) { entries[--end[cell]] = subsector; });
+            P_ForEachSubsectorCell(i, false,
+                                   [&](size_t cell) { entries[--end[cell]] = subsector; });
     }
 }
 

@@ -104,7 +104,8 @@ int main(int argc, char **argv)
             BenchSetup_TakeRenderSeconds();
             double start = Bench_Seconds();
             LoadMaps(maps);
-            double seconds = Bench_Seconds() - start, renderSeconds = BenchSetup_TakeRenderSeconds();
+            double seconds = Bench_Seconds() - start;
+            double renderSeconds = BenchSetup_TakeRenderSeconds();
             loads.push_back(seconds - renderSeconds);
             renders.push_back(renderSeconds);
         }

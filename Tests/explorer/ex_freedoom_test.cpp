@@ -129,9 +129,10 @@ TEST_P(FreedoomMaps, EveryMapLoadsAndItsThingsLieInTheSectorsOfTheirSubsectors)
 std::string OtherCase(const char *name, size_t at)
 {
     std::string text(name, strnlen(name, 8));
-    for (size_t i = at; i < text.size(); i += 2)
-        text[i] = (char)(std::islower((unsigned char)text[i]) ? std::toupper((unsigned char)text[i])
-                                                              : std::tolower((unsigned char)text[i]));
+    for (size_t i = at; i < text.size(); i += 2) {
+        unsigned char c = (unsigned char)text[i];
+        text[i] = (char)(std::islower(c) ? std::toupper(c) : std::tolower(c));
+    }
     return text;
 }
 
@@ -143,13 +144,16 @@ TEST_P(FreedoomMaps, PictureNumbersAreThoseOfTheirNames)
     if (!Freedoom_Path(GetParam(), path))
         GTEST_SKIP() << path << " is missing (Scripts/fetch-freedoom.sh)";
     ASSERT_EQ(Wad_AddQuietly(path, 1), 1);  // also read by the test before
+    Ex_ReadTextures();
     Ex_LoadTestGame();
+    int32_t found = 0;  // sides' textures that the data has
     for (const std::string &name : Freedoom_MapNames()) {
         SCOPED_TRACE(name);
         ASSERT_EQ(Ex_Run("explorer-map " + name, &text), 1) << text;
         for (int32_t i = 0; i < P_MapCount(MAP_SECTORS); i++) {
             const ExSector &sector = *(const ExSector *)P_Sector(i);
-            EXPECT_EQ(sector.engine.floorPic, W_CheckNumForName(OtherCase(sector.floorFlat, i % 2).c_str()))
+            EXPECT_EQ(sector.engine.floorPic,
+                      W_CheckNumForName(OtherCase(sector.floorFlat, i % 2).c_str()))
                 << i;
             EXPECT_EQ(sector.engine.ceilingPic,
                       W_CheckNumForName(OtherCase(sector.ceilingFlat, i % 2).c_str()))
@@ -163,12 +167,15 @@ TEST_P(FreedoomMaps, PictureNumbersAreThoseOfTheirNames)
             } textures[] = {{side.engine.topTexture, side.topTexture},
                             {side.engine.midTexture, side.midTexture},
                             {side.engine.bottomTexture, side.bottomTexture}};
-            for (const auto &texture : textures)
+            for (const auto &texture : textures) {
                 EXPECT_EQ(texture.number,
                           R_CheckTextureNumForName(OtherCase(texture.name, i % 2).c_str()))
                     << i << " " << texture.name;
+                found += texture.number > 0;
+            }
         }
     }
+    EXPECT_GT(found, 0) << "the textures were read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wads, FreedoomMaps,
