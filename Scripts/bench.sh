@@ -3,7 +3,8 @@
 # baseline measured in the same run: definitions read in MB/s on generated
 # texts (unique and shared IDs, against the smallest text), zone memory
 # against malloc on a recorded allocation pattern, and map loading in the
-# stand-in game against a plain read of the same lumps.
+# stand-in game against a plain read of the same lumps (the renderer's level
+# setup, which the game's map command runs as well, timed apart).
 # bench.sh [defs|zone|maps|render]...  (the first three by default);
 # QX_BENCH_RUNS sets the runs of each median; render is Scripts/bench-render.sh.
 set -euo pipefail

@@ -317,11 +317,35 @@ static int32_t Ex_ReadThing(ExReader &r, const uint8_t *at, ExThing &thing)
 // The lumps
 //===========================================================================
 
+#define EX_LOOK_AHEAD 16  // records between a prefetch and the read that needs it
+
+// The record that a seg points into, asked for early: its line is met in
+// BSP order, not the lines' own.
+static void Ex_PrefetchSeg(const ExReader &r, const uint8_t *at)
+{
+    const std::vector<ExLine> &lines = r.map->lines;
+    if (lines.empty())
+        return;
+    __builtin_prefetch(&lines[std::min<size_t>(Ex_U16(at, 6), lines.size() - 1)]);
+}
+
+// Likewise a line's front and back sides.
+static void Ex_PrefetchLine(const ExReader &r, const uint8_t *at)
+{
+    const std::vector<ExSide> &sides = r.map->sides;
+    if (sides.empty())
+        return;
+    __builtin_prefetch(&sides[std::min<size_t>(Ex_U16(at, 10), sides.size() - 1)]);
+    __builtin_prefetch(&sides[std::min<size_t>(Ex_U16(at, 12), sides.size() - 1)]);
+}
+
 // A lump's records, each taken whole through the byte reader and read into
 // the record made for it, when the lump holds whole records and their count
-// is in range.
+// is in range. With a prefetch, what a record points to is asked for some
+// records before it is read.
 template <typename Record, std::vector<Record> ExplorerMap::*array, size_t recordSize,
-          int32_t (*read)(ExReader &r, const uint8_t *at, Record &record)>
+          int32_t (*read)(ExReader &r, const uint8_t *at, Record &record),
+          void (*prefetch)(const ExReader &r, const uint8_t *at) = nullptr>
 static int32_t Ex_ReadRecords(ExReader &r, size_t minCount, size_t maxCount)
 {
     const ExLumpSpan &span = r.lumps[r.lump];
@@ -336,9 +360,15 @@ static int32_t Ex_ReadRecords(ExReader &r, size_t minCount, size_t maxCount)
     std::vector<Record> &records = r.map->*array;
     records.assign(count, Record{});
     Record *out = records.data();
-    ByteReader c = Bytes_Reader(span.data, span.length);
+    ByteReader c = Bytes_Reader(span.data, span.length), ahead = c;
+    if constexpr (prefetch != nullptr)
+        Bytes_Seek(&ahead, EX_LOOK_AHEAD * recordSize);
     for (size_t i = 0; i < count; i++) {
         r.record = i;
+        if constexpr (prefetch != nullptr) {
+            if (const uint8_t *later = Bytes_Take(&ahead, recordSize))
+                prefetch(r, later);
+        }
         const uint8_t *at = Bytes_Take(&c, recordSize);
         if (!at)
             return Ex_Fail(r, "record %zu is cut short", i);
@@ -361,8 +391,10 @@ static const ExLumpFormat lumpFormats[] = {
      Ex_ReadRecords<ExVertex, &ExplorerMap::vertexes, 4, Ex_ReadVertex>},
     {EXL_SECTORS, 0, SIZE_MAX, Ex_ReadRecords<ExSector, &ExplorerMap::sectors, 26, Ex_ReadSector>},
     {EXL_SIDEDEFS, 0, 0x8000, Ex_ReadRecords<ExSide, &ExplorerMap::sides, 30, Ex_ReadSide>},
-    {EXL_LINEDEFS, 0, SIZE_MAX, Ex_ReadRecords<ExLine, &ExplorerMap::lines, 14, Ex_ReadLine>},
-    {EXL_SEGS, 0, SIZE_MAX, Ex_ReadRecords<ExSeg, &ExplorerMap::segs, 12, Ex_ReadSeg>},
+    {EXL_LINEDEFS, 0, SIZE_MAX,
+     Ex_ReadRecords<ExLine, &ExplorerMap::lines, 14, Ex_ReadLine, Ex_PrefetchLine>},
+    {EXL_SEGS, 0, SIZE_MAX,
+     Ex_ReadRecords<ExSeg, &ExplorerMap::segs, 12, Ex_ReadSeg, Ex_PrefetchSeg>},
     {EXL_SSECTORS, 1, 0x8000,
      Ex_ReadRecords<ExSubsector, &ExplorerMap::subsectors, 4, Ex_ReadSubsector>},
     {EXL_NODES, 0, 0x8000, Ex_ReadRecords<ExNode, &ExplorerMap::nodes, 28, Ex_ReadNode>},

@@ -273,20 +273,55 @@ static void P_VertexBounds(FloatBox *bounds)
     }
 }
 
-// Adds the subsector to each cell its box touches.
-static void P_AddSubsectorToCells(std::vector<std::vector<Subsector *>> &lists, int32_t index)
+// Calls visit (cell) for each cell the subsector's box touches; a cell
+// outside the map is told (when tell) and passed over.
+template <typename Visit>
+static void P_ForEachSubsectorCell(int32_t index, bool tell, Visit visit)
 {
-    SubsectorBlockMap *map = &subsectorBlockMap;
-    Subsector *subsector = P_Subsector(index);
-    CellRange range = P_SubsectorCells(&subsector->bbox);
+    const SubsectorBlockMap *map = &subsectorBlockMap;
+    CellRange range = P_SubsectorCells(&P_Subsector(index)->bbox);
     for (int32_t y = range.y0; y <= range.y1; y++) {
         for (int32_t x = range.x0; x <= range.x1; x++) {
             if (x < 0 || y < 0 || x >= map->width || y >= map->height) {
-                Con_Printf("sub%i: outside block x=%i, y=%i\n", index, x, y);
+                if (tell)
+                    Con_Printf("sub%i: outside block x=%i, y=%i\n", index, x, y);
                 continue;
             }
-            lists[(size_t)y * map->width + x].push_back(subsector);
+            visit((size_t)y * map->width + x);
         }
+    }
+}
+
+// Every cell's list, newest first and closed by a null, in one block: the
+// lists are counted first, then filled from their ends.
+static void P_FillSubsectorCells(size_t cells)
+{
+    SubsectorBlockMap *map = &subsectorBlockMap;
+    const int32_t subsectors = P_MapCount(MAP_SUBSECTORS);
+    std::vector<size_t> end(cells + 1);  // then, per cell, where its next entry goes
+    for (int32_t i = 0; i < subsectors; i++) {
+        if (P_Subsector(i)->sector)
+            P_ForEachSubsectorCell(i, true, [&](size_t cell) { end[cell + 1]++; });
+    }
+    for (size_t cell = 0; cell < cells; cell++) {
+        size_t count = end[cell + 1];
+        end[cell + 1] = end[cell] + (count ? count + 1 : 0);  // and the null
+    }
+    Subsector **entries = (Subsector **)Z_Malloc(
+        sizeof(Subsector *) * std::max<size_t>(end[cells], 1), TAG_MAP, nullptr);
+    map->cells = (Subsector ***)Z_Calloc(sizeof(Subsector **) * cells, TAG_MAP, nullptr);
+    for (size_t cell = 0; cell < cells; cell++) {
+        if (end[cell + 1] == end[cell])
+            continue;
+        map->cells[cell] = entries + end[cell];
+        end[cell] = end[cell + 1] - 1;
+        entries[end[cell]] = nullptr;
+    }
+    for (int32_t i = 0; i < subsectors; i++) {
+        Subsector *subsector = P_Subsector(i);
+        if (subsector->sector)
+            P_ForEachSubsectorCell(i, false,
+                                   [&](size_t cell) { entries[--end[cell]] = subsector; });
     }
 }
 
@@ -302,25 +337,7 @@ void P_InitSubsectorBlockMap(void)
     map->width = (int32_t)std::ceil((bounds.maxX - bounds.minX) / map->cellWidth) + 1;
     map->height = (int32_t)std::ceil((bounds.maxY - bounds.minY) / map->cellHeight) + 1;
 
-    size_t cells = (size_t)map->width * map->height;
-    std::vector<std::vector<Subsector *>> lists(cells);
-    for (int32_t i = 0; i < P_MapCount(MAP_SUBSECTORS); i++) {
-        if (P_Subsector(i)->sector)
-            P_AddSubsectorToCells(lists, i);
-    }
-    map->cells = (Subsector ***)Z_Calloc(sizeof(Subsector **) * cells, TAG_MAP, nullptr);
-    for (size_t cell = 0; cell < cells; cell++) {
-        const std::vector<Subsector *> &list = lists[cell];
-        if (list.empty())
-            continue;
-        Subsector **entries =
-            (Subsector **)Z_Malloc(sizeof(Subsector *) * (list.size() + 1), TAG_MAP, nullptr);
-        // Newest first.
-        for (size_t i = 0; i < list.size(); i++)
-            entries[i] = list[list.size() - 1 - i];
-        entries[list.size()] = nullptr;
-        map->cells[cell] = entries;
-    }
+    P_FillSubsectorCells((size_t)map->width * map->height);
     subsectorStamps =
         (int32_t *)Z_Calloc(sizeof(int32_t) * (P_MapCount(MAP_SUBSECTORS) + 1), TAG_MAP, nullptr);
     if (verbose > 0) {

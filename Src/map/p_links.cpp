@@ -12,6 +12,7 @@
 #include "map/p_think.h"
 #include "render/r_geom.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -72,14 +73,30 @@ static void P_BlockRingAdd(Mobj *mobj, BlockRing *ring)
 // Line links
 //===========================================================================
 
+// Each line's root node. A new pile hands out its nodes from 1 on, so the
+// roots that fit are set up in place, as NP_New would; it takes any beyond
+// (and grows the pile, or stops the engine when it is full).
+static void P_InitLineRoots(int32_t lines)
+{
+    int32_t inPlace = std::min(lines, linePile.count - 1);
+    for (int32_t i = 0; i < inPlace; i++) {
+        LinkNode &node = linePile.nodes[i + 1];
+        node.data = LINK_ROOT_DATA;
+        node.prev = node.next = (uint16_t)(i + 1);
+        lineRoots[i] = (uint16_t)(i + 1);
+    }
+    linePile.searchPos = inPlace + 1;
+    for (int32_t i = inPlace; i < lines; i++)
+        lineRoots[i] = NP_New(&linePile, LINK_ROOT_DATA);
+}
+
 void P_InitLineLinks(void)
 {
     int32_t lines = P_MapCount(MAP_LINES);
     NP_Allocate(&mobjPile, 256);
     NP_Allocate(&linePile, lines + 1000);
     lineRoots = (uint16_t *)Z_Calloc(sizeof(uint16_t) * (lines + 1), TAG_MAP, nullptr);
-    for (int32_t i = 0; i < lines; i++)
-        lineRoots[i] = NP_New(&linePile, LINK_ROOT_DATA);
+    P_InitLineRoots(lines);
     mobjLinkPile = &mobjPile;
     lineLinkPile = &linePile;
 }

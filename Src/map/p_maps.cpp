@@ -21,19 +21,3 @@ int32_t P_SetMapElementSizes(const int32_t sizes[NUM_MAP_ELEMENT_KINDS])
         mapArrays[kind].size = sizes[kind];
     return 1;
 }
-
-void *P_MapElement(MapElementKind kind, int32_t index)
-{
-    const MapElementArray *array = &mapArrays[kind];
-    return (uint8_t *)array->base + (ptrdiff_t)index * array->size;
-}
-
-int32_t P_MapElementIndex(MapElementKind kind, const void *element)
-{
-    const MapElementArray *array = &mapArrays[kind];
-    uintptr_t offset = (uintptr_t)element - (uintptr_t)array->base;
-    if (!array->base || !array->size || offset % array->size)
-        return -1;
-    uintptr_t index = offset / array->size;
-    return index < (uintptr_t)array->count ? (int32_t)index : -1;
-}

@@ -35,11 +35,23 @@ int32_t P_SetMapElementSizes(const int32_t sizes[NUM_MAP_ELEMENT_KINDS]);
 
 // Element index of a kind, by the game's record size; the caller passes an
 // index below the count.
-void *P_MapElement(MapElementKind kind, int32_t index);
+inline void *P_MapElement(MapElementKind kind, int32_t index)
+{
+    const MapElementArray *array = &mapArrays[kind];
+    return (uint8_t *)array->base + (ptrdiff_t)index * array->size;
+}
 
 // The index of an element of a kind, or -1 when the address is not the start
 // of one of its records.
-int32_t P_MapElementIndex(MapElementKind kind, const void *element);
+inline int32_t P_MapElementIndex(MapElementKind kind, const void *element)
+{
+    const MapElementArray *array = &mapArrays[kind];
+    uintptr_t offset = (uintptr_t)element - (uintptr_t)array->base;
+    if (!array->base || !array->size || offset % array->size)
+        return -1;
+    uintptr_t index = offset / array->size;
+    return index < (uintptr_t)array->count ? (int32_t)index : -1;
+}
 
 inline int32_t P_MapCount(MapElementKind kind) { return mapArrays[kind].count; }
 

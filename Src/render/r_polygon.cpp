@@ -7,9 +7,11 @@
 #include "core/z_zone.h"
 #include "map/p_maps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #define POLYGON_RANGE 32768.0f  // half the side of the starting square
@@ -31,14 +33,17 @@ static double R_LineSide(const ClipPoint &p, const FloatLine &line)
     return ((double)line.y - p.y) * line.dx - ((double)line.x - p.x) * line.dy;
 }
 
-// Keeps the part of the polygon on or right of the line, in out.
+// Keeps the part of the polygon (of at least one point) on or right of the
+// line, in out. Each point's side is found once.
 static int32_t R_ClipByLine(const ClipPoint *in, int32_t count, const FloatLine &line,
                             ClipPoint *out)
 {
     int32_t kept = 0;
+    double sideB = R_LineSide(in[0], line);
     for (int32_t i = 0; i < count; i++) {
-        const ClipPoint &a = in[i], &b = in[(i + 1) % count];
-        double sideA = R_LineSide(a, line), sideB = R_LineSide(b, line);
+        const ClipPoint &a = in[i], &b = in[i + 1 < count ? i + 1 : 0];
+        double sideA = sideB;
+        sideB = R_LineSide(b, line);
         int32_t keepA = sideA >= 0, crosses = (sideA >= 0) != (sideB >= 0);
         if (kept + keepA + crosses > POLYGON_MAX_POINTS)
             Con_Error("Too many points in clipper.\n");
@@ -95,12 +100,13 @@ static int32_t R_DropSpikes(Vec2 *points, int32_t count)
 int32_t R_ClipPolygon(Vec2 points[POLYGON_MAX_POINTS], int32_t count, const FloatLine *lines,
                       int32_t lineCount)
 {
-    ClipPoint polygon[POLYGON_MAX_POINTS], clipped[POLYGON_MAX_POINTS];
+    ClipPoint buffers[2][POLYGON_MAX_POINTS];
+    ClipPoint *polygon = buffers[0], *clipped = buffers[1];
     for (int32_t i = 0; i < count; i++)
         polygon[i] = {points[i].x, points[i].y};
     for (int32_t i = 0; i < lineCount && count > 0; i++) {
         count = R_ClipByLine(polygon, count, lines[i], clipped);
-        std::memcpy(polygon, clipped, sizeof(ClipPoint) * (size_t)count);
+        std::swap(polygon, clipped);
     }
     for (int32_t i = 0; i < count; i++)
         points[i] = {(float)polygon[i].x, (float)polygon[i].y};
@@ -129,15 +135,40 @@ static void R_PolygonBounds(Subsector *subsector)
                            (float)(sumY / subsector->numVertices)};
 }
 
-static void R_SetPolygon(Subsector *subsector, const Vec2 *points, int32_t count)
+// The polygons while they are built, one after the other, and where each
+// subsector's begins; they go into one zone block at the end.
+struct PolygonStore {
+    std::vector<Vec2> points;
+    std::vector<size_t> start;  // per subsector; NO_POLYGON for none
+};
+
+#define NO_POLYGON SIZE_MAX
+
+static PolygonStore polygonStore;
+
+static void R_SetPolygon(int32_t index, const Vec2 *points, int32_t count)
 {
+    Subsector *subsector = P_Subsector(index);
     subsector->numVertices = (uint8_t)count;
     subsector->vertices = nullptr;
-    if (!count)
-        return;
-    subsector->vertices = (Vec2 *)Z_Malloc(sizeof(Vec2) * (size_t)count, TAG_MAP, nullptr);
-    std::memcpy(subsector->vertices, points, sizeof(Vec2) * (size_t)count);
-    R_PolygonBounds(subsector);
+    polygonStore.start[(size_t)index] = count ? polygonStore.points.size() : NO_POLYGON;
+    polygonStore.points.insert(polygonStore.points.end(), points, points + count);
+}
+
+static void R_StorePolygons(void)
+{
+    PolygonStore &store = polygonStore;
+    Vec2 *block = (Vec2 *)Z_Malloc(sizeof(Vec2) * std::max<size_t>(store.points.size(), 1),
+                                   TAG_MAP, nullptr);
+    std::copy(store.points.begin(), store.points.end(), block);
+    for (size_t i = 0; i < store.start.size(); i++) {
+        if (store.start[i] == NO_POLYGON)
+            continue;
+        Subsector *subsector = P_Subsector((int32_t)i);
+        subsector->vertices = block + store.start[i];
+        R_PolygonBounds(subsector);
+    }
+    store = PolygonStore();
 }
 
 // The subsector's segs, none when its range lies outside the seg array.
@@ -154,8 +185,9 @@ static FloatLine R_FloatLine(FixedPoint x, FixedPoint y, FixedPoint dx, FixedPoi
 
 static void R_ClipSubsectorPolygon(int32_t index, const std::vector<FloatLine> &partitions)
 {
-    Subsector *subsector = P_Subsector(index);
-    std::vector<FloatLine> lines(partitions.rbegin(), partitions.rend());
+    const Subsector *subsector = P_Subsector(index);
+    static std::vector<FloatLine> lines;  // kept for the next subsector
+    lines.assign(partitions.rbegin(), partitions.rend());
     for (int32_t i = 0; i < R_SubsectorSegCount(subsector); i++) {
         const Seg *seg = P_Seg(subsector->firstSeg + i);
         lines.push_back(R_FloatLine(seg->v1->x, seg->v1->y, seg->v2->x - seg->v1->x,
@@ -168,12 +200,12 @@ static void R_ClipSubsectorPolygon(int32_t index, const std::vector<FloatLine> &
     int32_t count = R_ClipPolygon(points, 4, lines.data(), (int32_t)lines.size());
     if (!count)
         std::printf("All clipped away: subsector %d\n", index);
-    R_SetPolygon(subsector, points, count);
+    R_SetPolygon(index, points, count);
 }
 
 static void R_SegPolygon(int32_t index)
 {
-    Subsector *subsector = P_Subsector(index);
+    const Subsector *subsector = P_Subsector(index);
     int32_t count = R_SubsectorSegCount(subsector);
     if (count > POLYGON_MAX_POINTS)
         Con_Error("Too many points in clipper.\n");
@@ -182,7 +214,7 @@ static void R_SegPolygon(int32_t index)
         const Vertex *v = P_Seg(subsector->firstSeg + i)->v1;
         points[i] = {v->x / 65536.0f, v->y / 65536.0f};
     }
-    R_SetPolygon(subsector, points, count);
+    R_SetPolygon(index, points, count);
 }
 
 // Down the tree from the node, the partitions on the way in the list: the
@@ -213,16 +245,18 @@ static void R_BuildSubsectorPolygons(uint16_t node, int32_t depth,
 
 void R_BuildPolygons(int32_t fromSegs)
 {
+    polygonStore.points.clear();
+    polygonStore.start.assign((size_t)std::max(P_MapCount(MAP_SUBSECTORS), 0), NO_POLYGON);
+    std::vector<FloatLine> partitions;
     if (fromSegs) {
         for (int32_t i = 0; i < P_MapCount(MAP_SUBSECTORS); i++)
             R_SegPolygon(i);
-        return;
-    }
-    std::vector<FloatLine> partitions;
-    if (P_MapCount(MAP_NODES) > 0)
+    } else if (P_MapCount(MAP_NODES) > 0) {
         R_BuildSubsectorPolygons((uint16_t)(P_MapCount(MAP_NODES) - 1), 0, partitions);
-    else if (P_MapCount(MAP_SUBSECTORS) > 0)
+    } else if (P_MapCount(MAP_SUBSECTORS) > 0) {
         R_ClipSubsectorPolygon(0, partitions);
+    }
+    R_StorePolygons();
 }
 
 //===========================================================================
@@ -254,9 +288,7 @@ static void R_ChooseFanStart(Subsector *subsector)
     for (int32_t j = 0; j < count; j++) {
         if (!R_IsGoodFanStart(subsector->vertices, count, j))
             continue;
-        std::vector<Vec2> rotated(subsector->vertices, subsector->vertices + count);
-        for (int32_t i = 0; i < count; i++)
-            subsector->vertices[i] = rotated[(size_t)((j + i) % count)];
+        std::rotate(subsector->vertices, subsector->vertices + j, subsector->vertices + count);
         return;
     }
     subsector->flags |= SSF_MIDPOINT_FAN;

@@ -108,39 +108,48 @@ static T *R_MapArray(int32_t count)
 // Vertex owners
 //===========================================================================
 
-static void R_AddVertexOwner(const Vertex *vertex, const Sector *sector)
+// Calls visit (vertex index, sector index) for every owner a sector's line
+// gives its vertices, in the order the lists keep; owners that are not of
+// the map, or beyond what an owner list holds, are left out.
+template <typename Visit>
+static void R_ForEachVertexOwner(Visit visit)
 {
-    if (!sector)
-        return;
-    int32_t v = P_MapElementIndex(MAP_VERTEXES, vertex), s = R_SectorIndex(sector);
-    if (v < 0 || s < 0 || s > UINT16_MAX)
-        return;  // not of the map, or beyond what an owner list holds
-    VertexOwners &owners = vertexOwners[v];
-    uint16_t index = (uint16_t)s;
-    for (int32_t i = 0; i < owners.count; i++) {
-        if (owners.list[i] == index)
-            return;
-    }
-    uint16_t *list = (uint16_t *)Z_Malloc(sizeof(uint16_t) * (owners.count + 1u), TAG_MAP, nullptr);
-    if (owners.count)
-        std::memcpy(list, owners.list, sizeof(uint16_t) * owners.count);
-    Z_Free(owners.list);
-    list[owners.count++] = index;
-    owners.list = list;
-}
-
-static void R_InitVertexOwners(void)
-{
-    vertexOwners = R_MapArray<VertexOwners>(P_MapCount(MAP_VERTEXES));
     for (int32_t s = 0; s < P_MapCount(MAP_SECTORS); s++) {
         const Sector *sector = P_Sector(s);
         for (int32_t i = 0; i < sector->lineCount; i++) {
             const Line *line = sector->lines[i];
             for (const Vertex *vertex : {line->v1, line->v2}) {
-                R_AddVertexOwner(vertex, line->frontSector);
-                R_AddVertexOwner(vertex, line->backSector);
+                int32_t v = P_MapElementIndex(MAP_VERTEXES, vertex);
+                for (const Sector *owner : {line->frontSector, line->backSector}) {
+                    int32_t o = owner ? R_SectorIndex(owner) : -1;
+                    if (v >= 0 && o >= 0 && o <= UINT16_MAX)
+                        visit(v, (uint16_t)o);
+                }
             }
         }
+    }
+}
+
+// Every list in one block: first the room each vertex could need, then the
+// owners, each once.
+static void R_InitVertexOwners(void)
+{
+    int32_t vertexes = P_MapCount(MAP_VERTEXES);
+    vertexOwners = R_MapArray<VertexOwners>(vertexes);
+    std::vector<uint32_t> room((size_t)vertexes + 1);
+    R_ForEachVertexOwner([&](int32_t v, uint16_t) { room[(size_t)v + 1]++; });
+    for (int32_t v = 0; v < vertexes; v++)
+        room[(size_t)v + 1] += room[(size_t)v];
+    uint16_t *lists = R_MapArray<uint16_t>((int32_t)room[(size_t)vertexes]);
+    R_ForEachVertexOwner([&](int32_t v, uint16_t owner) {
+        VertexOwners &owners = vertexOwners[v];
+        uint16_t *list = lists + room[(size_t)v];
+        if (std::find(list, list + owners.count, owner) == list + owners.count)
+            list[owners.count++] = owner;
+    });
+    for (int32_t v = 0; v < vertexes; v++) {
+        if (vertexOwners[v].count)
+            vertexOwners[v].list = lists + room[(size_t)v];
     }
 }
 
@@ -266,17 +275,27 @@ static void R_InitSegInfo(void)
         R_InitIllum(&segInfo[i].illum[0][0], NUM_SEG_SECTIONS * 4);
 }
 
-// The floor runs round the polygon one way, the ceiling the other; a
-// midpoint fan starts at the midpoint and closes on its first rim vertex.
-static void R_InitPlane(PlaneRenderInfo *plane, const Subsector *subsector, int32_t isFloor)
+// The vertices of a subsector's plane: none below a triangle, two more
+// with a midpoint fan.
+static int32_t R_PlaneVertexCount(const Subsector *subsector)
 {
     int32_t n = subsector->numVertices;
-    plane->isFloor = isFloor;
     if (n < 3)
+        return 0;
+    return subsector->flags & SSF_MIDPOINT_FAN ? n + 2 : n;
+}
+
+// The floor runs round the polygon one way, the ceiling the other; a
+// midpoint fan starts at the midpoint and closes on its first rim vertex.
+// The plane's vertices and lights go at out and illum.
+static void R_InitPlane(PlaneRenderInfo *plane, const Subsector *subsector, int32_t isFloor,
+                        Vec2 *out, VertexIllum *illum)
+{
+    int32_t n = subsector->numVertices, count = R_PlaneVertexCount(subsector);
+    plane->isFloor = isFloor;
+    if (!count)
         return;
-    int32_t fan = subsector->flags & SSF_MIDPOINT_FAN ? 1 : 0;
-    int32_t count = n + 2 * fan;
-    Vec2 *out = (Vec2 *)Z_Malloc(sizeof(Vec2) * (size_t)count, TAG_MAP, nullptr);
+    int32_t fan = count > n ? 1 : 0;
     const Vec2 *p = subsector->vertices;
     int32_t at = 0;
     if (fan)
@@ -289,17 +308,28 @@ static void R_InitPlane(PlaneRenderInfo *plane, const Subsector *subsector, int3
         out[at++] = out[1];
     plane->numVertices = (uint16_t)count;
     plane->vertices = out;
-    plane->illum = R_MapArray<VertexIllum>(count);
+    plane->illum = illum;
     R_InitIllum(plane->illum, count);
 }
 
+// The planes' vertices and lights, each kind in one block.
 static void R_InitSubsectorInfo(void)
 {
-    subsectorInfo = R_MapArray<SubsectorRenderInfo>(P_MapCount(MAP_SUBSECTORS));
-    for (int32_t i = 0; i < P_MapCount(MAP_SUBSECTORS); i++) {
+    int32_t subsectors = P_MapCount(MAP_SUBSECTORS), total = 0;
+    subsectorInfo = R_MapArray<SubsectorRenderInfo>(subsectors);
+    for (int32_t i = 0; i < subsectors; i++)
+        total += 2 * R_PlaneVertexCount(P_Subsector(i));
+    Vec2 *vertices = (Vec2 *)Z_Malloc(sizeof(Vec2) * (size_t)std::max(total, 1), TAG_MAP, nullptr);
+    VertexIllum *illum = R_MapArray<VertexIllum>(total);
+    for (int32_t i = 0; i < subsectors; i++) {
         const Subsector *subsector = P_Subsector(i);
-        R_InitPlane(&subsectorInfo[i].planes[PLANE_FLOOR_INFO], subsector, 1);
-        R_InitPlane(&subsectorInfo[i].planes[PLANE_CEILING_INFO], subsector, 0);
+        int32_t count = R_PlaneVertexCount(subsector);
+        for (int32_t plane = PLANE_FLOOR_INFO; plane <= PLANE_CEILING_INFO; plane++) {
+            R_InitPlane(&subsectorInfo[i].planes[plane], subsector, plane == PLANE_FLOOR_INFO,
+                        vertices, illum);
+            vertices += count;
+            illum += count;
+        }
     }
 }
 
@@ -315,72 +345,67 @@ static void R_LineEnds(const Line *line, const Sector *sector, const Vertex *end
     ends[1] = reversed ? line->v1 : line->v2;
 }
 
-// With an alignment, only lines whose normal is nearly parallel count.
-static int32_t R_IsAligned(const Line *line, const Line *other, const Sector *sector,
-                           int32_t alignment)
-{
-    if (!alignment)
-        return 1;
-    int32_t a = P_MapElementIndex(MAP_LINES, line), b = P_MapElementIndex(MAP_LINES, other);
-    if (a < 0 || b < 0)
-        return 0;
-    uint32_t d = lineInfo[a].normal - lineInfo[b].normal;
-    if (alignment < 0)
-        d -= 0x8000;
-    if (sector != other->frontSector)
-        d -= 0x8000;
-    int16_t difference = (int16_t)(uint16_t)d;
-    return difference >= ALIGN_TOLERANCE_LOW && difference <= ALIGN_TOLERANCE_HIGH;
-}
+// While the line records are built: the lines at each vertex (lists by
+// vertex, one after the other), each with what a neighbour search asks of
+// it, so that a search visits only the lines at the two vertices, in the
+// order of the sector's list, and reads no line record.
+struct VertexLine {
+    int32_t index;
+    int32_t place[2];  // in its front, back sector's list
+    const Sector *front, *back;
+    const Vertex *v1, *v2;
+};
 
-// While the line records are built: the lines at each vertex (index lists
-// by vertex, one after the other) and each line's place in the line lists
-// of its front and back sector, so that a neighbour search visits only the
-// lines at the two vertices, in the order of the sector's list.
 struct LineIndex {
     std::vector<int32_t> first;  // per vertex, then one more: where its lines begin
-    std::vector<int32_t> lines;
-    std::vector<int32_t> place[2];  // per line: in its front, back sector's list
+    std::vector<VertexLine> lines;
 };
 
 static LineIndex lineIndex;
+
+// Calls visit (vertex index, line index) for each vertex of each line, a
+// line's second only when it is another vertex.
+template <typename Visit>
+static void R_ForEachLineVertex(Visit visit)
+{
+    for (int32_t i = 0; i < P_MapCount(MAP_LINES); i++) {
+        const Line *line = P_Line(i);
+        for (const Vertex *v : {line->v1, line->v2}) {
+            int32_t at = P_MapElementIndex(MAP_VERTEXES, v);
+            if (at >= 0 && (v == line->v1 || line->v1 != line->v2))
+                visit(at, i);
+        }
+    }
+}
 
 static void R_IndexLines(void)
 {
     int32_t vertexes = P_MapCount(MAP_VERTEXES), lines = P_MapCount(MAP_LINES);
     LineIndex &index = lineIndex;
-    index.first.assign((size_t)vertexes + 1, 0);
-    for (int32_t i = 0; i < lines; i++) {
-        const Line *line = P_Line(i);
-        for (const Vertex *v : {line->v1, line->v2}) {
-            int32_t at = P_MapElementIndex(MAP_VERTEXES, v);
-            if (at >= 0 && (v == line->v1 || line->v1 != line->v2))
-                index.first[(size_t)at + 1]++;
-        }
-    }
-    for (int32_t v = 0; v < vertexes; v++)
-        index.first[(size_t)v + 1] += index.first[(size_t)v];
-    index.lines.assign((size_t)index.first[(size_t)vertexes], 0);
-    std::vector<int32_t> filled(index.first.begin(), index.first.end() - 1);
-    for (int32_t i = 0; i < lines; i++) {
-        const Line *line = P_Line(i);
-        for (const Vertex *v : {line->v1, line->v2}) {
-            int32_t at = P_MapElementIndex(MAP_VERTEXES, v);
-            if (at >= 0 && (v == line->v1 || line->v1 != line->v2))
-                index.lines[(size_t)filled[(size_t)at]++] = i;
-        }
-    }
-    for (auto &place : index.place)
-        place.assign((size_t)lines, 0);
+    std::vector<int32_t> place[2];  // per line: in its front, back sector's list
+    for (auto &places : place)
+        places.assign((size_t)lines, 0);
     for (int32_t s = 0; s < P_MapCount(MAP_SECTORS); s++) {
         const Sector *sector = P_Sector(s);
         for (int32_t k = 0; k < sector->lineCount; k++) {
             const Line *line = sector->lines[k];
             int32_t i = P_MapElementIndex(MAP_LINES, line);
             if (i >= 0)
-                index.place[line->frontSector == sector ? 0 : 1][(size_t)i] = k;
+                place[line->frontSector == sector ? 0 : 1][(size_t)i] = k;
         }
     }
+    index.first.assign((size_t)vertexes + 1, 0);
+    R_ForEachLineVertex([&](int32_t at, int32_t) { index.first[(size_t)at + 1]++; });
+    for (int32_t v = 0; v < vertexes; v++)
+        index.first[(size_t)v + 1] += index.first[(size_t)v];
+    index.lines.resize((size_t)index.first[(size_t)vertexes]);
+    std::vector<int32_t> filled(index.first.begin(), index.first.end() - 1);
+    R_ForEachLineVertex([&](int32_t at, int32_t i) {
+        const Line *line = P_Line(i);
+        index.lines[(size_t)filled[(size_t)at]++] = {
+            i, {place[0][(size_t)i], place[1][(size_t)i]}, line->frontSector, line->backSector,
+            line->v1, line->v2};
+    });
 }
 
 static void R_ForgetLineIndex(void)
@@ -388,46 +413,90 @@ static void R_ForgetLineIndex(void)
     lineIndex = LineIndex();
 }
 
-// The place of the line in the sector's line list.
-static int32_t R_PlaceInSector(const Line *line, int32_t index, const Sector *sector)
+// A line of the map whose neighbours are searched for: its index and the
+// indexes of its vertices (-1 for one not of the map), found once for all
+// its searches.
+struct SearchedLine {
+    Line *line;
+    int32_t index;
+    int32_t v1, v2;
+};
+
+// The line's start and end vertex indexes as the sector sees it.
+static void R_LineEndIndexes(const SearchedLine &searched, const Sector *sector, int32_t ends[2])
 {
-    return lineIndex.place[line->frontSector == sector ? 0 : 1][(size_t)index];
+    const Line *line = searched.line;
+    int32_t reversed = line->frontSector != sector && line->backSector == sector;
+    ends[0] = reversed ? searched.v2 : searched.v1;
+    ends[1] = reversed ? searched.v1 : searched.v2;
+}
+
+// A line of the sector at an end, by its place in the sector's list.
+struct NeighbourCandidate {
+    int32_t place, index;
+    const VertexLine *line;
+
+    bool operator<(const NeighbourCandidate &other) const
+    {
+        return place != other.place ? place < other.place : index < other.index;
+    }
+    bool operator==(const NeighbourCandidate &other) const
+    {
+        return place == other.place && index == other.index;
+    }
+};
+
+// With an alignment, only lines whose normal is nearly parallel count.
+static int32_t R_IsAligned(int32_t line, const VertexLine &other, const Sector *sector,
+                           int32_t alignment)
+{
+    if (!alignment)
+        return 1;
+    uint32_t d = lineInfo[line].normal - lineInfo[other.index].normal;
+    if (alignment < 0)
+        d -= 0x8000;
+    if (sector != other.front)
+        d -= 0x8000;
+    int16_t difference = (int16_t)(uint16_t)d;
+    return difference >= ALIGN_TOLERANCE_LOW && difference <= ALIGN_TOLERANCE_HIGH;
 }
 
 // The lines of the sector at either end of the line that meet it there, in
 // the sector's order; the last at each end wins until both are found.
-static void R_FindLineNeighbours(const Sector *sector, const Line *line, int32_t alignment,
-                                 Line *found[2])
+static void R_FindLineNeighbours(const Sector *sector, const SearchedLine &searched,
+                                 int32_t alignment, Line *found[2])
 {
     const Vertex *ends[2];
-    R_LineEnds(line, sector, ends);
-    static std::vector<std::pair<int32_t, Line *>> candidates;  // kept for the next search
+    int32_t endIndexes[2];
+    R_LineEnds(searched.line, sector, ends);
+    R_LineEndIndexes(searched, sector, endIndexes);
+    static std::vector<NeighbourCandidate> candidates;  // kept for the next search
     candidates.clear();
-    for (const Vertex *end : ends) {
-        int32_t v = P_MapElementIndex(MAP_VERTEXES, end);
+    for (int32_t v : endIndexes) {
         for (int32_t k = v < 0 ? 0 : lineIndex.first[(size_t)v];
              v >= 0 && k < lineIndex.first[(size_t)v + 1]; k++) {
-            int32_t i = lineIndex.lines[(size_t)k];
-            Line *other = P_Line(i);
-            if (other == line || (other->frontSector != sector && other->backSector != sector) ||
-                (other->frontSector == sector && other->backSector == sector))
+            const VertexLine &other = lineIndex.lines[(size_t)k];
+            if (other.index == searched.index ||
+                (other.front != sector && other.back != sector) ||
+                (other.front == sector && other.back == sector))
                 continue;
-            std::pair<int32_t, Line *> candidate(R_PlaceInSector(other, i, sector), other);
+            NeighbourCandidate candidate = {other.place[other.front == sector ? 0 : 1],
+                                            other.index, &other};
             if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
                 candidates.push_back(candidate);
         }
     }
     std::sort(candidates.begin(), candidates.end());
-    for (const auto &candidate : candidates) {
+    for (const NeighbourCandidate &candidate : candidates) {
         if (found[0] && found[1])
             break;
-        Line *other = candidate.second;
-        if (!R_IsAligned(line, other, sector, alignment))
+        const VertexLine &other = *candidate.line;
+        if (!R_IsAligned(searched.index, other, sector, alignment))
             continue;
-        if (R_UsesVertex(other, ends[0]))
-            found[0] = other;
-        if (R_UsesVertex(other, ends[1]))
-            found[1] = other;
+        for (int32_t end = 0; end < 2; end++) {
+            if (other.v1 == ends[end] || other.v2 == ends[end])
+                found[end] = P_Line(other.index);
+        }
     }
 }
 
@@ -437,29 +506,53 @@ static int32_t R_SameVertices(const Line *a, const Line *b)
 }
 
 // The first line of the sector behind that goes on from the neighbour at
-// the vertex.
+// the vertex: of the lines at the vertex (index v, or -1 for one not of the
+// map, whose lines are not listed), the one first in the sector's list.
 static Line *R_FindBackNeighbour(const Sector *behind, const Line *line, const Line *neighbor,
-                                 const Vertex *vertex)
+                                 const Vertex *vertex, int32_t v)
 {
-    for (int32_t i = 0; i < behind->lineCount; i++) {
-        Line *other = behind->lines[i];
-        if (other != neighbor && !R_SameVertices(other, line) &&
-            other->frontSector != other->backSector && R_UsesVertex(other, vertex))
-            return other;
+    auto goesOn = [&](const Line *other) {
+        return other != neighbor && !R_SameVertices(other, line) &&
+               other->frontSector != other->backSector;
+    };
+    if (v < 0) {
+        for (int32_t i = 0; i < behind->lineCount; i++) {
+            Line *other = behind->lines[i];
+            if (goesOn(other) && R_UsesVertex(other, vertex))
+                return other;
+        }
+        return nullptr;
     }
-    return nullptr;
+    Line *first = nullptr;
+    int32_t firstPlace = INT32_MAX;
+    for (int32_t k = lineIndex.first[(size_t)v]; k < lineIndex.first[(size_t)v + 1]; k++) {
+        const VertexLine &at = lineIndex.lines[(size_t)k];
+        if (at.front != behind && at.back != behind)
+            continue;
+        int32_t place = at.place[at.front == behind ? 0 : 1];
+        Line *other = P_Line(at.index);
+        if (place < firstPlace && goesOn(other)) {
+            first = other;
+            firstPlace = place;
+        }
+    }
+    return first;
 }
 
 static void R_InitLineSide(Sector *sector, Line *line)
 {
-    int32_t index = P_MapElementIndex(MAP_LINES, line);
-    if (index < 0)
+    const SearchedLine searched = {line, P_MapElementIndex(MAP_LINES, line),
+                                   P_MapElementIndex(MAP_VERTEXES, line->v1),
+                                   P_MapElementIndex(MAP_VERTEXES, line->v2)};
+    if (searched.index < 0)
         return;  // a line the sector lists that is not in the map
     int32_t back = line->frontSector != sector;
-    LineSideInfo &side = lineInfo[index].side[back];
+    LineSideInfo &side = lineInfo[searched.index].side[back];
     const Vertex *ends[2];
+    int32_t endIndexes[2];
     R_LineEnds(line, sector, ends);
-    R_FindLineNeighbours(sector, line, 0, side.neighbor);
+    R_LineEndIndexes(searched, sector, endIndexes);
+    R_FindLineNeighbours(sector, searched, 0, side.neighbor);
     for (int32_t end = 0; end < 2; end++) {
         const Line *neighbor = side.neighbor[end];
         if (!neighbor || !R_HasBothSides(neighbor))
@@ -467,15 +560,15 @@ static void R_InitLineSide(Sector *sector, Line *line)
         Sector *behind =
             neighbor->frontSector == sector ? neighbor->backSector : neighbor->frontSector;
         side.behind[end] = behind;
-        side.backNeighbor[end] = R_FindBackNeighbour(behind, line, neighbor, ends[end]);
+        side.backNeighbor[end] =
+            R_FindBackNeighbour(behind, line, neighbor, ends[end], endIndexes[end]);
     }
-    for (int32_t end = 0; end < 2; end++) {
-        int32_t v = P_MapElementIndex(MAP_VERTEXES, ends[end]);
+    for (int32_t v : endIndexes) {
         if (v < 0)
             continue;
         const VertexOwners &owners = vertexOwners[v];
         for (int32_t i = 0; i < owners.count; i++)
-            R_FindLineNeighbours(P_Sector(owners.list[i]), line, back ? -1 : 1,
+            R_FindLineNeighbours(P_Sector(owners.list[i]), searched, back ? -1 : 1,
                                  side.alignNeighbor);
     }
 }

@@ -21,7 +21,7 @@ inline int Bench_Runs(int fallback)
     return count > 0 ? count : fallback;
 }
 
-// The median time of runs calls of step; setup runs untimed before each.
+// Processor seconds of the calling thread.
 inline double Bench_Seconds(void)
 {
     timespec now;
@@ -29,6 +29,14 @@ inline double Bench_Seconds(void)
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// The middle one of some times (the upper of the two middle ones).
+inline double Bench_MedianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The median time of runs calls of step; setup runs untimed before each.
 template <typename Setup, typename Step>
 double Bench_Median(int runs, Setup setup, Step step)
 {
@@ -39,8 +47,7 @@ double Bench_Median(int runs, Setup setup, Step step)
         step();
         times.push_back(Bench_Seconds() - start);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Bench_MedianOf(times);
 }
 
 // Standard output sent to /dev/null while the engine prints, and back.

@@ -1,8 +1,11 @@
 // Map loading in the stand-in game against a plain read of the same lumps:
 // every map of freedoom2.wad (or the WAD given) loaded with `explorer-map`,
-// and the lumps of every map read into one buffer. Prints both medians and
-// the loading time as a ratio of the plain read.
+// and the lumps of every map read into one buffer. The renderer's level
+// setup, which the command runs too, is timed apart (ex_map_bench_setup.cpp)
+// and left out of the loading. Prints the medians and the loading time as a
+// ratio of the plain read.
 #include "bench_timer.h"
+#include "ex_map_bench_setup.h"
 
 #include "console/con_exec.h"
 #include "console/con_print.h"
@@ -11,6 +14,7 @@
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
+#include "render/r_setup.h"
 #include "fixtures/freedoom.h"
 #include "fixtures/wad_builder.h"
 
@@ -39,7 +43,8 @@ int LoadGame(void)
 }
 
 // The timed steps stay out of line, so that a profile can take each alone
-// (valgrind --tool=callgrind --toggle-collect='*LoadMaps*').
+// (valgrind --tool=callgrind --toggle-collect='*LoadMaps*'; the renderer's
+// setup is left out with --toggle-collect='*BenchSetup_Render*' as well).
 [[gnu::noinline]] void LoadMaps(const std::vector<std::string> &maps)
 {
     for (const std::string &name : maps) {
@@ -78,8 +83,9 @@ int main(int argc, char **argv)
     Con_SetInitialized();
     sandbox.Begin(temp.path);
     std::vector<std::string> maps;
-    double load = 0, read = 0;
-    const int runs = Bench_Runs(5);
+    double load = 0, read = 0, render = 0;
+    const int runs = Bench_Runs(11);
+    BenchSetup_Forward(R_LevelSetup);
     {
         BenchQuiet quiet;  // the engine's and the game's messages
         if (W_AddFile(wad.c_str(), 0) != 1 || !LoadGame()) {
@@ -93,11 +99,23 @@ int main(int argc, char **argv)
             largest = std::max(largest, (size_t)W_LumpLength(lump));
         std::vector<char> buffer(largest + 1);
         read = Bench_Median(runs, [] {}, [&] { ReadLumps(lumps, buffer); });
-        load = Bench_Median(runs, [] {}, [&] { LoadMaps(maps); });
+        std::vector<double> loads, renders;
+        for (int i = 0; i < runs; i++) {
+            BenchSetup_TakeRenderSeconds();
+            double start = Bench_Seconds();
+            LoadMaps(maps);
+            double seconds = Bench_Seconds() - start;
+            double renderSeconds = BenchSetup_TakeRenderSeconds();
+            loads.push_back(seconds - renderSeconds);
+            renders.push_back(renderSeconds);
+        }
+        load = Bench_MedianOf(loads);
+        render = Bench_MedianOf(renders);
     }
     std::printf("map loading vs lump reading: %zu maps of %s, median of %d runs\n", maps.size(),
                 wad.c_str(), runs);
     std::printf("  load   %8.4f s\n  read   %8.4f s\n  ratio  %8.2f (load / read)\n", load, read,
                 load / read);
+    std::printf("  the renderer's level setup, apart: %.4f s\n", render);
     return 0;
 }

@@ -3,6 +3,7 @@
 // last player 1 start, and every thing inside a sector (not on one of its
 // lines) lies inside the sector of the subsector that the engine's BSP walk
 // gives for its point, unless that sector has no outline of its own.
+#include "ex_mapread.h"
 #include "ex_testgame.h"
 
 #include "core/w_wad.h"
@@ -11,9 +12,12 @@
 #include "map/p_maps.h"
 #include "map/p_think.h"
 #include "render/r_geom.h"
+#include "render/r_texture.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,60 @@ TEST_P(FreedoomMaps, EveryMapLoadsAndItsThingsLieInTheSectorsOfTheirSubsectors)
     EXPECT_GE(maps.size(), 32u);
     for (const std::string &name : maps)
         CheckMap(name);
+}
+
+// The name of a lump or texture field, eight bytes at most, with its case
+// changed: the numbers must not depend on it.
+std::string OtherCase(const char *name, size_t at)
+{
+    std::string text(name, strnlen(name, 8));
+    for (size_t i = at; i < text.size(); i += 2) {
+        unsigned char c = (unsigned char)text[i];
+        text[i] = (char)(std::islower(c) ? std::toupper(c) : std::tolower(c));
+    }
+    return text;
+}
+
+// Every flat and texture number of every map is what a lookup of its name
+// gives, whatever the case of the name.
+TEST_P(FreedoomMaps, PictureNumbersAreThoseOfTheirNames)
+{
+    std::string path, text;
+    if (!Freedoom_Path(GetParam(), path))
+        GTEST_SKIP() << path << " is missing (Scripts/fetch-freedoom.sh)";
+    ASSERT_EQ(Wad_AddQuietly(path, 1), 1);  // also read by the test before
+    Ex_ReadTextures();
+    Ex_LoadTestGame();
+    int32_t found = 0;  // sides' textures that the data has
+    for (const std::string &name : Freedoom_MapNames()) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Ex_Run("explorer-map " + name, &text), 1) << text;
+        for (int32_t i = 0; i < P_MapCount(MAP_SECTORS); i++) {
+            const ExSector &sector = *(const ExSector *)P_Sector(i);
+            EXPECT_EQ(sector.engine.floorPic,
+                      W_CheckNumForName(OtherCase(sector.floorFlat, i % 2).c_str()))
+                << i;
+            EXPECT_EQ(sector.engine.ceilingPic,
+                      W_CheckNumForName(OtherCase(sector.ceilingFlat, i % 2).c_str()))
+                << i;
+        }
+        for (int32_t i = 0; i < P_MapCount(MAP_SIDES); i++) {
+            const ExSide &side = *(const ExSide *)P_Side(i);
+            const struct {
+                int16_t number;
+                const char *name;
+            } textures[] = {{side.engine.topTexture, side.topTexture},
+                            {side.engine.midTexture, side.midTexture},
+                            {side.engine.bottomTexture, side.bottomTexture}};
+            for (const auto &texture : textures) {
+                EXPECT_EQ(texture.number,
+                          R_CheckTextureNumForName(OtherCase(texture.name, i % 2).c_str()))
+                    << i << " " << texture.name;
+                found += texture.number > 0;
+            }
+        }
+    }
+    EXPECT_GT(found, 0) << "the textures were read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Wads, FreedoomMaps,
