@@ -68,9 +68,15 @@ typedef MobjHead BlockRing;
 
 // Engine flags of a map object.
 #define MF_DONT_DRAW 0x1        // the renderer skips it (the viewer's own body)
+#define MF_ALPHA_LOW 0x2        // its sprite is drawn at alpha 51
+#define MF_ALPHA_HIGH 0x4       // its sprite is drawn at alpha 160
+#define MF_ADDITIVE 0x8         // its sprite is added (rend-sprite-blend)
 #define MF_SPRITE_ALIGN 0x10    // its sprite lies in the view plane
+#define MF_FIT_TOP 0x20         // its sprite is kept below the ceiling
+#define MF_NO_FIT_BOTTOM 0x40   // its sprite may sink into the floor
 #define MF_BOB 0x40000          // floats up and down (R_GetBobOffset)
 #define MF_TRANSLATED 0x1C000000  // colour translation bits; the class is in MF_TRANS_CLASS
+#define MF_TRANSLATED_SHIFT 26
 #define MF_TRANS_CLASS 0x30000
 #define MF_TRANS_CLASS_SHIFT 16
 #define MF_LOW_GRAVITY 0x80000  // falls at one eighth of the gravity

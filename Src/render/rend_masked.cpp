@@ -21,16 +21,6 @@
 #include <cmath>
 #include <cstring>
 
-// Map-object flags the sprite drawer reads.
-enum {
-    MOBJ_ALPHA_LOW = 0x2,      // drawn at alpha 51
-    MOBJ_ALPHA_HIGH = 0x4,     // drawn at alpha 160
-    MOBJ_ADDITIVE = 0x8,       // additive with rend-sprite-blend
-    MOBJ_FIT_TOP = 0x20,       // kept below the ceiling
-    MOBJ_NO_FIT_BOTTOM = 0x40  // may sink into the floor
-};
-#define MOBJ_TRANSLATION_SHIFT 26  // three bits of translation table
-
 int32_t weaponOffsetX, weaponOffsetY;
 int32_t weaponHeightScale = 1000;
 
@@ -38,7 +28,7 @@ static struct {
     int32_t spriteBlend, spriteLit, spriteNoZ, spriteAlign;
     float spriteAlignAngle;
     int32_t lightAmbient, lightRadiusMax, glowHeight, lightBlend;
-} settings;
+} settings = {1, 1, 0, 0, 60, 0, 256, 100, 0};  // the start values
 
 void Rend_ReadMaskedSettings(void)
 {
@@ -134,7 +124,7 @@ void Rend_SpriteTexCoord(int32_t spriteLump, float s, float t)
 
 static void Rend_BindSpriteTexture(const VisObject &obj)
 {
-    int32_t table = (obj.mobjFlags >> MOBJ_TRANSLATION_SHIFT) & 7;
+    int32_t table = (int32_t)((obj.mobjFlags & MF_TRANSLATED) >> MF_TRANSLATED_SHIFT);
     if (table)
         GL_SetTranslatedSprite(obj.spriteLump, table, obj.translationClass);
     else
@@ -145,12 +135,12 @@ static void Rend_BindSpriteTexture(const VisObject &obj)
 static uint8_t Rend_SpriteAlpha(const VisObject &obj, int32_t *additive)
 {
     int32_t alpha = 255;
-    *additive = settings.spriteBlend && (obj.mobjFlags & MOBJ_ADDITIVE);
+    *additive = settings.spriteBlend && (obj.mobjFlags & MF_ADDITIVE);
     if (*additive)
         alpha = 204;
-    else if (obj.mobjFlags & MOBJ_ALPHA_LOW)
+    else if (obj.mobjFlags & MF_ALPHA_LOW)
         alpha = 51;
-    else if (obj.mobjFlags & MOBJ_ALPHA_HIGH)
+    else if (obj.mobjFlags & MF_ALPHA_HIGH)
         alpha = 160;
     if (obj.alpha >= 0)
         alpha = (int32_t)(alpha * std::min(obj.alpha, 1.0f));
@@ -213,9 +203,9 @@ static void Rend_SpriteHeights(const VisObject &obj, float height, float *top, f
     float t = obj.topZ / 65536.0f;
     float floor = obj.visibleFloor, ceiling = obj.visibleCeiling;
     if (ceiling - floor > height) {
-        if ((obj.mobjFlags & MOBJ_FIT_TOP) && ceiling < t)
+        if ((obj.mobjFlags & MF_FIT_TOP) && ceiling < t)
             t = ceiling;
-        if (obj.floorFollows && !(obj.mobjFlags & MOBJ_NO_FIT_BOTTOM) && t - height < floor)
+        if (obj.floorFollows && !(obj.mobjFlags & MF_NO_FIT_BOTTOM) && t - height < floor)
             t = floor + height;
     }
     t -= obj.floorClip / 65536.0f;

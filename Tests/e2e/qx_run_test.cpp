@@ -292,26 +292,29 @@ bool ReadScreenshot(const std::string &path, GoldenImage &image)
     return true;
 }
 
-// A view of freedoom2.wad: map, x y eye-z angle pitch.
+// A view of a Freedoom map: IWAD, map, x y eye-z angle pitch.
 struct FreedoomView {
-    const char *name, *map, *view;
+    const char *name, *wad, *map, *view;
 };
 
 const FreedoomView freedoomViews[] = {
-    {"view_map01_start", "MAP01", "-192 -160 41 90 0"},
-    {"view_map01_yard", "MAP01", "736 1008 97 0 0"},
-    {"view_map01_up", "MAP01", "1104 1008 97 180 40"},
-    {"view_map01_sky", "MAP01", "736 1008 97 180 60"},  // the cap over the yard
+    {"view_map01_start", "freedoom2.wad", "MAP01", "-192 -160 41 90 0"},
+    {"view_map01_yard", "freedoom2.wad", "MAP01", "736 1008 97 0 0"},
+    {"view_map01_up", "freedoom2.wad", "MAP01", "1104 1008 97 180 40"},
+    {"view_map01_sky", "freedoom2.wad", "MAP01", "736 1008 97 180 60"},  // the cap over the yard
+    // Things in front of and behind masked middle textures.
+    {"view_map01_grating", "freedoom2.wad", "MAP01", "800 1000 97 300 0"},
 };
 
-// Takes the views in one run of MAP01 with the extra arguments and compares
-// each with its reference image.
+// Takes the views, all of the first one's map, in one run with the extra
+// arguments and compares each with its reference image.
 void ExpectViewsMatch(const std::vector<FreedoomView> &views,
                       const std::vector<std::string> &extra = {})
 {
     std::string iwad, why;
-    if (!Freedoom_Path("freedoom2.wad", iwad))
-        GTEST_SKIP() << "no freedoom2.wad (Scripts/fetch-freedoom.sh)";
+    const FreedoomView &first = views.front();
+    if (!Freedoom_Path(first.wad, iwad))
+        GTEST_SKIP() << "no " << first.wad << " (Scripts/fetch-freedoom.sh)";
     if (!QrlFrame_OpenWindow(why))
         GTEST_SKIP() << why;
     TempDir work, user;
@@ -322,8 +325,9 @@ void ExpectViewsMatch(const std::vector<FreedoomView> &views,
         "-width", "320", "-height", "200", "-noramp"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     for (const char *command : {"-command", "rend-tex-filter-mag 0", "rend-tex-filter-sprite 0",
-                                "mipmap 0", "rend-tex-anim-smooth 0", "explorer-map MAP01"})
+                                "mipmap 0", "rend-tex-anim-smooth 0"})
         arguments.push_back(command);
+    arguments.push_back(std::string("explorer-map ") + first.map);
     int32_t tic = 10;
     for (const auto &view : views) {
         arguments.push_back("after " + std::to_string(tic) + " \"explorer-view " + view.view + "\"");
@@ -350,6 +354,8 @@ void ExpectViewsMatch(const std::vector<FreedoomView> &views,
 TEST(EngineRun, ViewsOfFreedoomMapsMatchTheirReferenceImages)
 {
     ExpectViewsMatch({std::begin(freedoomViews), std::end(freedoomViews)});
+    // Things behind the bars of a cage.
+    ExpectViewsMatch({{"view_e1m2_cage", "freedoom1.wad", "E1M2", "220 -1440 153 0 0"}});
 }
 
 // The map information gives MAP01 a second sky layer, masked, over the
@@ -366,7 +372,7 @@ Map {
   Sky Layer 2 { Flags = enable | mask  Texture = "SKY2" }
 }
 )";
-    ExpectViewsMatch({{"view_map01_sky2", "MAP01", "736 1008 97 180 60"}},
+    ExpectViewsMatch({{"view_map01_sky2", "freedoom2.wad", "MAP01", "736 1008 97 180 60"}},
                      {"-def", defs.File("skies.qef")});
 }
 

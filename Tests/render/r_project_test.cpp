@@ -28,7 +28,7 @@
 #include "render/r_things.h"
 #include "render/r_vissprite.h"
 #include "render/rend_world.h"
-#include "texture_session.h"
+#include "world_session.h"
 
 #include <gtest/gtest.h>
 
@@ -50,56 +50,26 @@ std::vector<WadLump> SpriteLumps()
     return lumps;
 }
 
-class SpriteProjection : public TextureSession {
+class SpriteProjection : public WorldSession {
 protected:
     void SetUp() override
     {
-        TextureSession::SetUp();
-        FakeQRL_Install();
-        Util_InitAtanTable();
-        Def_Init();
-        noVideo = 0;
-        std::vector<WadLump> lumps = {{"PLAYPAL", WallTestPalette()},
-                                      {"P", Tex_SolidPatch(64, 128, 10)},
-                                      {"PNAMES", Tex_PatchNames({"P"})},
-                                      {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}},
-                                                                    {"SKY1", 64, 128, {{0, 0, 0}}}})},
-                                      {"FLOOR", Tex_Flat(20)},
-                                      {"CEIL", Tex_Flat(30)},
-                                      {"F_SKY1", Tex_Flat(40)}};
-        for (const WadLump &lump : SpriteLumps())
-            lumps.push_back(lump);
-        LoadTextures(lumps);
-        GL_InitTextureManager();
-        skyFlatNum = W_CheckNumForName("F_SKY1");
+        StartWorld(SpriteLumps());
         savedNames = spriteNameTable;
         spriteName = {"TEST"};
         spriteNameTable = {&spriteName, 1, 1};
         Printed([] { R_InitSpriteTables(); });
-        screenWidth = 320;
-        screenHeight = 200;
-        R_SetViewWindow(0, 0, 320, 200);
-        Rend_Init();
-        ticFraction = 0;
         BuildRoom();
     }
     void TearDown() override
     {
-        RList_DeleteLists();
-        P_ClearLineLinks();
-        MB_Unpublish();
         R_ClearSpriteLumps();
         Z_FreeTags(TAG_SPRITES, TAG_SPRITES);
         spriteDefs = nullptr;
         numSpriteDefs = 0;
         spriteNameTable = savedNames;
-        Def_Destroy();
-        GL_ShutdownTextureManager();
-        viewPlayer = nullptr;
-        qrl = QRLInterface{};
         levelTime = 0;
-        ticFraction = 0;
-        TextureSession::TearDown();
+        StopWorld();
     }
 
     // Two 128-unit cells side by side, floor 0, ceiling 128, light 160.
@@ -176,7 +146,6 @@ protected:
         return nullptr;
     }
 
-    TestMap map;
     std::vector<uint8_t> blockmapLump;
     std::deque<GameRecord<Mobj>> mobjs;
     Mobj viewer{};

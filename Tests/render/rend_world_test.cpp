@@ -20,7 +20,7 @@
 #include "render/gl_tex.h"
 #include "render/r_main.h"
 #include "render/r_setup.h"
-#include "texture_session.h"
+#include "world_session.h"
 
 #include <gtest/gtest.h>
 
@@ -46,45 +46,14 @@ std::array<float, 2> Project(const float xyz[3])
     return {(clip[0] / clip[3] + 1) / 2 * screenWidth, (1 - clip[1] / clip[3]) / 2 * screenHeight};
 }
 
-class WorldWalkTest : public TextureSession {
+class WorldWalkTest : public WorldSession {
 protected:
     void SetUp() override
     {
-        TextureSession::SetUp();
-        FakeQRL_Install();
-        Util_InitAtanTable();
-        Def_Init();
-        noVideo = 0;
-        std::vector<WadLump> lumps = {{"PLAYPAL", WallTestPalette()},
-                                      {"P", Tex_SolidPatch(64, 128, 10)},
-                                      {"PNAMES", Tex_PatchNames({"P"})},
-                                      {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}},
-                                                                    {"WALL", 64, 128, {{0, 0, 0}}},
-                                                                    {"SKY1", 64, 128, {{0, 0, 0}}}})},
-                                      {"FLOOR", Tex_Flat(20)},
-                                      {"CEIL", Tex_Flat(30)},
-                                      {"F_SKY1", Tex_Flat(40)}};
-        LoadTextures(lumps);
-        GL_InitTextureManager();
-        skyFlatNum = W_CheckNumForName("F_SKY1");
-        screenWidth = 320;
-        screenHeight = 200;
-        R_SetViewWindow(0, 0, 320, 200);
-        Rend_Init();
+        StartWorld();
         viewResetState = VIEW_RESET_ASKED;
-        ticFraction = 0;
     }
-    void TearDown() override
-    {
-        RList_DeleteLists();
-        P_ClearLineLinks();
-        MB_Unpublish();
-        Def_Destroy();
-        GL_ShutdownTextureManager();
-        viewPlayer = nullptr;
-        qrl = QRLInterface{};
-        TextureSession::TearDown();
-    }
+    void TearDown() override { StopWorld(); }
 
     // A room of cols x 1 cells of the size: walls of WALL, flats FLOOR and CEIL.
     void BuildRoom(int32_t cols, int32_t cell)
@@ -160,7 +129,6 @@ protected:
         return fans;
     }
 
-    TestMap map;
     std::vector<uint8_t> blockmapLump;
     Mobj mobj{};
     Player player{};
