@@ -1,6 +1,7 @@
 // Map loading in the stand-in game against a plain read of the same lumps:
 // every map of freedoom2.wad (or the WAD given) loaded with `explorer-map`,
-// and the lumps of every map read into one buffer. The renderer's level
+// its things spawned from the game's definitions, and the lumps of every map
+// read into one buffer. The renderer's level
 // setup, which the command runs too, is timed apart (ex_map_bench_setup.cpp)
 // and left out of the loading. Prints the medians and the loading time as a
 // ratio of the plain read.
@@ -14,7 +15,10 @@
 #include "core/qx_game.h"
 #include "core/qx_main.h"
 #include "core/w_wad.h"
+#include "defs/def_main.h"
+#include "defs/def_tables.h"
 #include "render/r_setup.h"
+#include "render/r_texture.h"
 #include "fixtures/freedoom.h"
 #include "fixtures/wad_builder.h"
 
@@ -40,6 +44,16 @@ int LoadGame(void)
         return 0;
     gameLinks.startEarly();
     return 1;
+}
+
+// What the engine's start reads before any map: the texture catalogue (a
+// map's setup looks its sky up) and the game's definitions (its things).
+void ReadStartData(void)
+{
+    R_InitData();
+    Def_Init();
+    Def_ReadQEFFile(QX_BASE_DIR "/Defs/Explorer.qef", 0, nullptr);
+    Def_BuildRuntimeTables();
 }
 
 // The timed steps stay out of line, so that a profile can take each alone
@@ -92,6 +106,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot load %s with the stand-in game\n", wad.c_str());
             return 1;
         }
+        ReadStartData();
         maps = Freedoom_MapNames();
         std::vector<int32_t> lumps = MapLumps(maps);
         size_t largest = 0;
