@@ -9,7 +9,7 @@
 
 #include <strings.h>
 
-#include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -108,23 +108,75 @@ static void Ex_PublishMap(ExplorerMap &map)
     *links->polyobjs = nullptr;
 }
 
-// Numbers of names, each name looked up once per map.
+// Numbers of names, each name looked up once per map. A name of the map's
+// records is eight bytes, zeros after its end: upper-cased, as one word, it
+// is the key of a table with open addressing.
 struct ExNumbers {
-    std::unordered_map<std::string, int16_t> known;
+    struct Slot {
+        uint64_t key;  // 0: empty (no name is empty)
+        int16_t number;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(256);
+    size_t used = 0;
+    bool emptyKnown = false;  // the empty name, which has no key
+    int16_t emptyNumber = -1;
     int32_t (*lookup)(const char *name);
 
-    int16_t operator()(const char *name)
+    explicit ExNumbers(int32_t (*lookup)(const char *name)) : lookup(lookup) {}
+
+    // The bytes a to z as A to Z, all eight at once.
+    static uint64_t UpperKey(const char name[EX_NAME_LENGTH + 1])
     {
-        std::string key(name);
-        for (char &c : key)
-            c = (char)std::toupper((unsigned char)c);
-        auto found = known.find(key);
-        if (found != known.end())
-            return found->second;
-        int32_t number = lookup(name);
-        int16_t stored = number >= INT16_MIN && number <= INT16_MAX ? (int16_t)number : -1;
-        known.emplace(key, stored);
-        return stored;
+        uint64_t word;
+        std::memcpy(&word, name, sizeof(word));
+        const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        uint64_t low = word & ~highs;  // each byte below 128
+        uint64_t fromA = low + (0x80 - 'a') * ones, pastZ = low + (0x80 - 'z' - 1) * ones;
+        uint64_t lowerCase = fromA & ~pastZ & ~word & highs;
+        return word ^ (lowerCase >> 2);  // 0x20 off each
+    }
+
+    Slot &Find(uint64_t key)
+    {
+        size_t mask = slots.size() - 1;
+        size_t at = (size_t)((key * 0x9E3779B97F4A7C15u) >> 32) & mask;
+        while (slots[at].key && slots[at].key != key)
+            at = (at + 1) & mask;
+        return slots[at];
+    }
+
+    void Grow(void)
+    {
+        std::vector<Slot> old(slots.size() * 2);
+        old.swap(slots);
+        for (const Slot &slot : old) {
+            if (slot.key)
+                Find(slot.key) = slot;
+        }
+    }
+
+    int16_t operator()(const char name[EX_NAME_LENGTH + 1])
+    {
+        uint64_t key = UpperKey(name);
+        if (!key) {
+            if (!emptyKnown)
+                emptyNumber = Stored(lookup(name));
+            emptyKnown = true;
+            return emptyNumber;
+        }
+        Slot &slot = Find(key);
+        if (slot.key)
+            return slot.number;
+        int16_t number = Stored(lookup(name));
+        slot = {key, number};
+        if (++used * 2 > slots.size())
+            Grow();
+        return number;
+    }
+
+    static int16_t Stored(int32_t number)
+    {
+        return number >= INT16_MIN && number <= INT16_MAX ? (int16_t)number : -1;
     }
 };
 
@@ -132,8 +184,8 @@ struct ExNumbers {
 // numbers (-1 for a name the data lacks, 0 for "-").
 static void Ex_SetPictureNumbers(ExplorerMap &map)
 {
-    ExNumbers flats = {{}, engine.checkNumForName};
-    ExNumbers textures = {{}, engine.checkTextureNumForName};
+    ExNumbers flats(engine.checkNumForName);
+    ExNumbers textures(engine.checkTextureNumForName);
     for (ExSector &sector : map.sectors) {
         sector.engine.floorPic = flats(sector.floorFlat);
         sector.engine.ceilingPic = flats(sector.ceilingFlat);
