@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <unordered_map>
 
 #define LUMP_NAME_LENGTH 8
 
@@ -25,6 +26,12 @@ int32_t textureLayout;
 int32_t skyFlatNum = -1;  // none until the refresh finds "F_SKY"
 
 static Flat *flatHash[FLAT_HASH_SIZE];
+
+// Texture numbers by upper-cased name, the first of equal names, for the
+// catalogue they were built from; a catalogue made any other way is searched.
+static std::unordered_map<uint64_t, int32_t> textureIndex;
+static CompositeTexture **indexedTextures;
+static int32_t indexedCount;
 
 // A cached lump and its length.
 struct TextureLump {
@@ -194,6 +201,32 @@ static int32_t R_ReadTextureRecords(const TextureLump lumps[2], const int32_t co
     return 1;
 }
 
+// A name's first eight characters, upper-cased, as one word: names equal
+// without regard to case give one key.
+static uint64_t R_TextureNameKey(const char *name)
+{
+    uint64_t key = 0;
+    for (int32_t i = 0; i < LUMP_NAME_LENGTH && name[i]; i++) {
+        uint8_t c = (uint8_t)name[i];
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        key |= (uint64_t)c << (8 * i);
+    }
+    return key;
+}
+
+static void R_IndexTextures(void)
+{
+    textureIndex.clear();
+    textureIndex.reserve((size_t)numTextures);
+    for (int32_t i = 0; i < numTextures; i++) {
+        if (textures[i])
+            textureIndex.emplace(R_TextureNameKey(textures[i]->name), i);
+    }
+    indexedTextures = textures;
+    indexedCount = numTextures;
+}
+
 void R_ReadTextures(const uint8_t *pnames, size_t pnamesSize, const uint8_t *texture1,
                     size_t texture1Size, const uint8_t *texture2, size_t texture2Size)
 {
@@ -218,6 +251,7 @@ void R_ReadTextures(const uint8_t *pnames, size_t pnamesSize, const uint8_t *tex
     for (int32_t i = 0; i <= numTextures; i++)
         textureTranslations[i] = {i, i, 0};
     Z_Free(lookup.lumps);
+    R_IndexTextures();
     R_InitSwitchAnimGroups();
 }
 
@@ -313,6 +347,10 @@ int32_t R_CheckTextureNumForName(const char *name)
         return -1;
     if (name[0] == '-')
         return 0;
+    if (textures && textures == indexedTextures && numTextures == indexedCount) {
+        auto found = textureIndex.find(R_TextureNameKey(name));
+        return found == textureIndex.end() ? -1 : found->second;
+    }
     for (int32_t i = 0; i < numTextures; i++) {
         if (textures[i] && !strncasecmp(textures[i]->name, name, LUMP_NAME_LENGTH))
             return i;

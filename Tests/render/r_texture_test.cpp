@@ -89,6 +89,18 @@ TEST_F(TextureCatalogue, NamesAreFoundIgnoringCaseOverEightCharacters)
     EXPECT_DEATH(R_FlatNumForName("NOFLATHERE"), "R_FlatNumForName: NOFLATHE not found");
 }
 
+TEST_F(TextureCatalogue, OfEqualNamesTheFirstIsFound)
+{
+    LoadTextures({{"P", Tex_SolidPatch(8, 8, 1)},
+                  {"PNAMES", Tex_PatchNames({"P"})},
+                  {"TEXTURE1", Tex_TextureLump({{"-", 1, 1, {}},
+                                                {"twin", 8, 8, {{0, 0, 0}}},
+                                                {"TWIN", 8, 8, {{0, 0, 0}}}})},
+                  {"TEXTURE2", Tex_TextureLump({{"Twin", 8, 8, {{0, 0, 0}}}})}});
+    EXPECT_EQ(R_CheckTextureNumForName("TWIN"), 1);
+    EXPECT_EQ(R_CheckTextureNumForName("twin"), 1);
+}
+
 TEST_F(TextureCatalogue, AnUnknownLayoutMakesNoRecords)
 {
     textureLayout = 1;
