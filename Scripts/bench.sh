@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 which=("$@")
 [ ${#which[@]} -gt 0 ] || which=(defs zone maps)
-bash Scripts/build.sh build >/dev/null  # the benchmarks are part of the build
+bash Scripts/build.sh build -DQX_TESTS=ON >/dev/null  # the benchmarks are built with the tests
 for bench in "${which[@]}"; do
     case $bench in
     defs) build/bench/def_read_bench 1 4 20 ;;

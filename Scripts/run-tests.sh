@@ -8,8 +8,8 @@ bash Scripts/install-packages.sh
 bash Scripts/fetch-freedoom.sh
 jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QX_REQUIRE_FREEDOOM=1
-bash Scripts/build.sh build -DQX_WERROR=ON
-bash Scripts/build.sh build-asan -DQX_SANITIZE=ON -DQX_WERROR=ON
+bash Scripts/build.sh build -DQX_TESTS=ON -DQX_WERROR=ON
+bash Scripts/build.sh build-asan -DQX_TESTS=ON -DQX_SANITIZE=ON -DQX_WERROR=ON
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 status=0
 echo "== sanitizer build"

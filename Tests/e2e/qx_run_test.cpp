@@ -300,7 +300,7 @@ struct FreedoomView {
 const FreedoomView freedoomViews[] = {
     {"view_map01_start", "freedoom2.wad", "MAP01", "-192 -160 41 90 0"},
     {"view_map01_yard", "freedoom2.wad", "MAP01", "736 1008 97 0 0"},
-    {"view_map01_up", "freedoom2.wad", "MAP01", "1104 1008 97 180 40"},
+    {"view_map01_up", "freedoom2.wad", "MAP01", "1150 1008 97 180 40"},
     {"view_map01_sky", "freedoom2.wad", "MAP01", "736 1008 97 180 60"},  // the cap over the yard
     // Things in front of and behind masked middle textures.
     {"view_map01_grating", "freedoom2.wad", "MAP01", "800 1000 97 300 0"},
