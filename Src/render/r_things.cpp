@@ -143,13 +143,18 @@ void R_InitSpriteLumps(void)
     Con_HideProgress();
 }
 
-void R_InitSpriteTables(void)
+void R_ClearSpriteTables(void)
 {
-    GL_DeleteSpriteTextures();
     R_ClearSpriteLumps();
     Z_FreeTags(TAG_SPRITES, TAG_SPRITES);
     spriteDefs = nullptr;
     numSpriteDefs = 0;
+}
+
+void R_InitSpriteTables(void)
+{
+    GL_DeleteSpriteTextures();
+    R_ClearSpriteTables();
     R_InitSprites();
     R_InitSpriteLumps();
 }

@@ -32,6 +32,8 @@ extern int32_t numSpriteDefs;
 // Frees the sprite data, then R_InitSprites and R_InitSpriteLumps. Called
 // by the refresh at start-up and on a data update.
 void R_InitSpriteTables(void);
+// Frees the sprite data: the sprite lumps and every sprite's frames.
+void R_ClearSpriteTables(void);
 // Fills the frames of every sprite name from the lump directory. A frame
 // without lumps or a rotated frame with an empty direction is reported and
 // leaves that sprite without frames.

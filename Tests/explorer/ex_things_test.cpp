@@ -47,14 +47,6 @@ void ReadDefinitions(const std::string &path)
     TakeConsoleText();
 }
 
-void ForgetSprites(void)
-{
-    R_ClearSpriteLumps();
-    Z_FreeTags(TAG_SPRITES, TAG_SPRITES);
-    spriteDefs = nullptr;
-    numSpriteDefs = 0;
-}
-
 // The things of the THINGS lump after the map's marker.
 std::vector<ExThing> MapThings(const std::string &map)
 {
@@ -224,7 +216,7 @@ class FreedoomThings : public FreedoomMapTest, public testing::WithParamInterfac
 protected:
     void TearDown() override
     {
-        ForgetSprites();
+        R_ClearSpriteTables();
         Def_Destroy();
         FreedoomMapTest::TearDown();
     }
@@ -284,7 +276,7 @@ protected:
         RList_DeleteLists();
         GL_ShutdownTextureManager();
         Tex_ForgetCatalogue();
-        ForgetSprites();
+        R_ClearSpriteTables();
         Def_Destroy();
         viewPlayer = nullptr;
         qrl = QRLInterface{};

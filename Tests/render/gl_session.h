@@ -89,11 +89,7 @@ protected:
     // The fake's log lines that begin with the prefix.
     std::vector<std::string> Calls(const std::string &prefix) const
     {
-        std::vector<std::string> found;
-        for (const std::string &line : fakeQrl.log)
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                found.push_back(line);
-        return found;
+        return FakeQRL_Calls(prefix);
     }
 
     // The data paths set up, their messages dropped.

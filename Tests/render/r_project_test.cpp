@@ -63,10 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        R_ClearSpriteLumps();
-        Z_FreeTags(TAG_SPRITES, TAG_SPRITES);
-        spriteDefs = nullptr;
-        numSpriteDefs = 0;
+        R_ClearSpriteTables();
         spriteNameTable = savedNames;
         levelTime = 0;
         StopWorld();

@@ -40,10 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        R_ClearSpriteLumps();
-        Z_FreeTags(TAG_SPRITES, TAG_SPRITES);
-        spriteDefs = nullptr;
-        numSpriteDefs = 0;
+        R_ClearSpriteTables();
         spriteNameTable = savedNames;
         TextureSession::TearDown();
     }

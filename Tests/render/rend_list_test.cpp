@@ -65,11 +65,7 @@ protected:
 
     std::vector<std::string> Calls(const std::string &prefix) const
     {
-        std::vector<std::string> found;
-        for (const std::string &line : fakeQrl.log)
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                found.push_back(line);
-        return found;
+        return FakeQRL_Calls(prefix);
     }
 };
 
